@@ -24,9 +24,12 @@ Result<std::optional<std::string>> read_data_file_text(const DataFileContext& co
                                                        const DataFileWording& wording) {
   auto path = data_file_path(context, file_name);
   if (!path) return std::move(path).take_error();
-  // Whatever keeps the metadata from being read (no file, no folder, no access), the file
-  // counts as missing and the store answers its empty or default record.
-  if (!context.files.exists(*path)) return std::optional<std::string>();
+  // Only a file that is not there reads as the store's empty or default record. A file that is
+  // there but whose metadata cannot be read fails the load: taking it for missing would let
+  // the next save replace the user's data with defaults.
+  auto present = context.files.probe(*path);
+  if (!present) return make_error(wording.load.apply(present.error()));
+  if (!*present) return std::optional<std::string>();
   auto bytes = context.files.read_file(*path);
   if (!bytes) return make_error(wording.load.apply(bytes.error()));
   if (!is_valid_utf8(*bytes)) return make_error(wording.load.apply(kInvalidUtf8));

@@ -147,6 +147,13 @@ bool RealFileSystem::exists(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+Result<bool> RealFileSystem::probe(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return os_error(errno);
+}
+
 Result<uint64_t> RealFileSystem::file_size(const fs::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return os_error(errno);
@@ -175,13 +182,13 @@ Result<std::string> RealFileSystem::read_file(const fs::path& path) {
 
 Status RealFileSystem::create_dir_all(const fs::path& path) {
   if (path.empty()) return Status::success();
-  if (::mkdir(path.c_str(), 0777) == 0) return Status::success();
+  if (::mkdir(path.c_str(), 0700) == 0) return Status::success();
   int error = errno;
   if (error == ENOENT) {
     const fs::path parent = path.parent_path();
     if (parent.empty() || parent == path) return os_error(error);
     if (auto made = create_dir_all(parent); !made) return made;
-    if (::mkdir(path.c_str(), 0777) == 0) return Status::success();
+    if (::mkdir(path.c_str(), 0700) == 0) return Status::success();
     error = errno;
   }
   // Another writer may have made it meanwhile; what counts is that a folder is there.

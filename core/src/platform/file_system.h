@@ -22,6 +22,11 @@ class FileSystem {
   // True when the path's metadata can be read (a file or a folder, symbolic links followed).
   // Any failure, whatever its cause, counts as absent.
   virtual bool exists(const std::filesystem::path& path) = 0;
+  // Whether the path is there: true when its metadata can be read, false only when the path
+  // or a folder on the way does not exist (ENOENT, ENOTDIR); any other failure (access refused,
+  // an I/O error, a loop of links) is an error, so a file that is there but unreadable is never
+  // taken for a missing one and overwritten by the next save.
+  virtual Result<bool> probe(const std::filesystem::path& path) = 0;
   virtual Result<uint64_t> file_size(const std::filesystem::path& path) = 0;
   // The whole file as bytes; no encoding check.
   virtual Result<std::string> read_file(const std::filesystem::path& path) = 0;
@@ -42,6 +47,7 @@ class FileSystem {
 class RealFileSystem final : public FileSystem {
  public:
   bool exists(const std::filesystem::path& path) override;
+  Result<bool> probe(const std::filesystem::path& path) override;
   Result<uint64_t> file_size(const std::filesystem::path& path) override;
   Result<std::string> read_file(const std::filesystem::path& path) override;
   Status create_dir_all(const std::filesystem::path& path) override;

@@ -64,10 +64,18 @@ TEST_F(DataFile, AMissingFileOrFolderReadsAsTheDefaultAndCreatesNothing) {
   EXPECT_TRUE(load()->from_default);
   EXPECT_TRUE(list_names(config_).empty());
 
-  // Metadata that cannot be read, for whatever reason, also means missing.
-  write_file(config_ / kFile, "{\"entries\": []}");
-  files_.fail(FsFault{.operation = FsOperation::Exists, .os_error = EACCES});
+  // A path under something that is not a folder is missing too.
+  files_.fail(FsFault{.operation = FsOperation::Probe, .os_error = ENOTDIR});
   EXPECT_TRUE(load()->from_default);
+}
+
+TEST_F(DataFile, AFileThatIsThereButUnreadableFailsTheLoadInsteadOfReadingAsDefault) {
+  fs::create_directories(config_);
+  write_file(config_ / kFile, "{\"entries\": []}");
+  files_.fail(FsFault{.operation = FsOperation::Probe, .os_error = EACCES});
+  auto plain = load();
+  ASSERT_FALSE(plain);
+  EXPECT_EQ(plain.error(), "Permission denied (os error 13)");
 }
 
 TEST_F(DataFile, TheReaderGetsTheWholeTextUnchanged) {

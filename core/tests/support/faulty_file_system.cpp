@@ -47,6 +47,14 @@ bool FaultyFileSystem::exists(const std::filesystem::path& path) {
   return inner_.exists(path);
 }
 
+Result<bool> FaultyFileSystem::probe(const std::filesystem::path& path) {
+  if (const int error = record(FsOperation::Probe, path)) {
+    if (error == ENOENT || error == ENOTDIR) return false;
+    return os_error(error);
+  }
+  return inner_.probe(path);
+}
+
 Result<uint64_t> FaultyFileSystem::file_size(const std::filesystem::path& path) {
   if (const int error = record(FsOperation::FileSize, path)) return os_error(error);
   return inner_.file_size(path);

@@ -15,6 +15,7 @@ namespace tessary::test_support {
 
 enum class FsOperation {
   Exists,
+  Probe,
   FileSize,
   ReadFile,
   CreateDirAll,
@@ -48,6 +49,7 @@ class FaultyFileSystem final : public FileSystem {
   // A failed `exists` answers "absent"; a failed removal with ENOENT answers "was absent", as
   // the real calls do for those errors.
   bool exists(const std::filesystem::path& path) override;
+  Result<bool> probe(const std::filesystem::path& path) override;
   Result<uint64_t> file_size(const std::filesystem::path& path) override;
   Result<std::string> read_file(const std::filesystem::path& path) override;
   Status create_dir_all(const std::filesystem::path& path) override;
