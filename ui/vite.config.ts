@@ -1,10 +1,34 @@
-import { defineConfig } from 'vitest/config'
+import { readdirSync, readFileSync } from 'node:fs'
+import { basename, join } from 'node:path'
+import { defineConfig, type Plugin } from 'vitest/config'
 import react from '@vitejs/plugin-react'
+import { allLocaleProblems } from './src/lib/localeCheck.ts'
+
+const LOCALES_DIR = join(import.meta.dirname, 'src/locales')
+
+// A translated table that lacks an English key, has one English lacks, or fills a placeholder
+// English does not have stops the build before anything is bundled.
+function localeTablesCheck(): Plugin {
+  return {
+    name: 'tessary-locale-tables',
+    buildStart() {
+      const read = (file: string) => JSON.parse(readFileSync(join(LOCALES_DIR, file), 'utf8'))
+      const english = read('en.json')
+      const translated = Object.fromEntries(
+        readdirSync(LOCALES_DIR)
+          .filter((file) => file.endsWith('.json') && file !== 'en.json')
+          .map((file) => [basename(file, '.json'), read(file)]),
+      )
+      const problems = allLocaleProblems(translated, english)
+      if (problems.length > 0) this.error(`locale tables:\n${problems.join('\n')}`)
+    },
+  }
+}
 
 export default defineConfig({
   // Relative asset paths: the program serves dist/ from its own URI scheme, not from a web server root.
   base: './',
-  plugins: [react()],
+  plugins: [react(), localeTablesCheck()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
