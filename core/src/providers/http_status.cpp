@@ -1,0 +1,103 @@
+#include "providers/http_status.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace tessary {
+namespace {
+
+struct StatusPhrase {
+  int code;
+  std::string_view phrase;
+};
+
+// Sorted by code. 418 is left out: the registry lists it as unused.
+constexpr StatusPhrase kStatusPhrases[] = {
+    {100, "Continue"},
+    {101, "Switching Protocols"},
+    {102, "Processing"},
+    {103, "Early Hints"},
+    {200, "OK"},
+    {201, "Created"},
+    {202, "Accepted"},
+    {203, "Non-Authoritative Information"},
+    {204, "No Content"},
+    {205, "Reset Content"},
+    {206, "Partial Content"},
+    {207, "Multi-Status"},
+    {208, "Already Reported"},
+    {226, "IM Used"},
+    {300, "Multiple Choices"},
+    {301, "Moved Permanently"},
+    {302, "Found"},
+    {303, "See Other"},
+    {304, "Not Modified"},
+    {305, "Use Proxy"},
+    {307, "Temporary Redirect"},
+    {308, "Permanent Redirect"},
+    {400, "Bad Request"},
+    {401, "Unauthorized"},
+    {402, "Payment Required"},
+    {403, "Forbidden"},
+    {404, "Not Found"},
+    {405, "Method Not Allowed"},
+    {406, "Not Acceptable"},
+    {407, "Proxy Authentication Required"},
+    {408, "Request Timeout"},
+    {409, "Conflict"},
+    {410, "Gone"},
+    {411, "Length Required"},
+    {412, "Precondition Failed"},
+    {413, "Content Too Large"},
+    {414, "URI Too Long"},
+    {415, "Unsupported Media Type"},
+    {416, "Range Not Satisfiable"},
+    {417, "Expectation Failed"},
+    {421, "Misdirected Request"},
+    {422, "Unprocessable Content"},
+    {423, "Locked"},
+    {424, "Failed Dependency"},
+    {425, "Too Early"},
+    {426, "Upgrade Required"},
+    {428, "Precondition Required"},
+    {429, "Too Many Requests"},
+    {431, "Request Header Fields Too Large"},
+    {451, "Unavailable For Legal Reasons"},
+    {500, "Internal Server Error"},
+    {501, "Not Implemented"},
+    {502, "Bad Gateway"},
+    {503, "Service Unavailable"},
+    {504, "Gateway Timeout"},
+    {505, "HTTP Version Not Supported"},
+    {506, "Variant Also Negotiates"},
+    {507, "Insufficient Storage"},
+    {508, "Loop Detected"},
+    {510, "Not Extended"},
+    {511, "Network Authentication Required"},
+};
+
+constexpr bool sorted_by_code() {
+  for (size_t i = 1; i < std::size(kStatusPhrases); ++i) {
+    if (kStatusPhrases[i - 1].code >= kStatusPhrases[i].code) return false;
+  }
+  return true;
+}
+static_assert(sorted_by_code(), "the status table is searched by halving");
+
+}  // namespace
+
+std::string_view http_status_phrase(int code) {
+  const auto* it = std::lower_bound(std::begin(kStatusPhrases), std::end(kStatusPhrases), code,
+                                    [](const StatusPhrase& s, int c) { return s.code < c; });
+  if (it != std::end(kStatusPhrases) && it->code == code) return it->phrase;
+  return "<unknown status code>";
+}
+
+std::string http_status_text(int code) {
+  std::string out = std::to_string(code);
+  out.push_back(' ');
+  out.append(http_status_phrase(code));
+  return out;
+}
+
+}  // namespace tessary
