@@ -40,12 +40,16 @@ export class FakeCore implements Transport {
   private readonly listening = new Map<string, Set<number>>()
 
   /** Answers every call of `cmd` with `value` (or `value(args)`). */
+  reply(cmd: string, script: Script): this
+  reply(cmd: string, value: unknown): this
   reply(cmd: string, value: unknown): this {
     this.standing.set(cmd, typeof value === 'function' ? (value as Script) : () => value)
     return this
   }
 
   /** Answers the next call of `cmd` only; queued answers are used before the standing one. */
+  replyOnce(cmd: string, script: Script): this
+  replyOnce(cmd: string, value: unknown): this
   replyOnce(cmd: string, value: unknown): this {
     const queue = this.scripts.get(cmd) ?? []
     queue.push(typeof value === 'function' ? (value as Script) : () => value)
