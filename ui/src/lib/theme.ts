@@ -155,3 +155,14 @@ export function applyAppearance(
   schemeQuery.addEventListener('change', repaint)
   return () => schemeQuery.removeEventListener('change', repaint)
 }
+
+const STILL_SCHEME: SchemeQuery = {
+  matches: false,
+  addEventListener: () => {},
+  removeEventListener: () => {},
+}
+
+/** The web view's colour-scheme query; a query that never changes where there is none. */
+export function colorSchemeQuery(): SchemeQuery {
+  return globalThis.matchMedia?.(DARK_SCHEME_QUERY) ?? STILL_SCHEME
+}
