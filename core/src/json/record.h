@@ -899,16 +899,20 @@ Result<T> read_value(const Value& v) {
   return out;
 }
 
+// The object form alone; any other value, an array included, is of the wrong type.
 template <Record R>
 Result<R> read_object_value(const Value& v) {
+  if (!v.is_object()) return make_error(invalid_type_message(v.unexpected(), detail::struct_word<R>()));
   R out{};
   std::string err;
   if (!Codec<R>::read_object_value(v, out, err)) return make_error(std::move(err));
   return out;
 }
 
+// The array form alone; any other value, an object included, is of the wrong type.
 template <Record R>
 Result<R> read_array_value(const Value& v) {
+  if (!v.is_array()) return make_error(invalid_type_message(v.unexpected(), detail::struct_word<R>()));
   R out{};
   std::string err;
   if (!Codec<R>::read_array_value(v, out, err)) return make_error(std::move(err));
