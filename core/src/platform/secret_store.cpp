@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/config_dir.h"
 #include "platform/file_system.h"
 #include "platform/os_error.h"
 #include "platform/unique_fd.h"
@@ -58,20 +59,20 @@ Status ensure_sodium() {
 
 // The master secret opens every key of the user, so it must be a plain file of this user
 // that nobody else can read or replace, in the way ssh treats private keys.
-Status check_private_file(int fd) {
+Status check_private_file(int fd, const fs::path& file) {
   struct stat info {};
   if (::fstat(fd, &info) != 0)
     return secret_error(SecretError::MasterSecretUnreadable, os_error_text(errno));
   if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-    return secret_error(SecretError::MasterSecretNotPrivate);
+    return secret_error(SecretError::MasterSecretNotPrivate, file.string());
   }
   if (info.st_size != static_cast<off_t>(kMasterSecretBytes)) {
-    return secret_error(SecretError::MasterSecretMalformed);
+    return secret_error(SecretError::MasterSecretMalformed, file.string());
   }
   return Status::success();
 }
 
-Status read_exactly(int fd, unsigned char* out, size_t size) {
+Status read_exactly(int fd, const fs::path& file, unsigned char* out, size_t size) {
   size_t done = 0;
   while (done < size) {
     const ssize_t got = ::read(fd, out + done, size - done);
@@ -79,7 +80,7 @@ Status read_exactly(int fd, unsigned char* out, size_t size) {
       if (errno == EINTR) continue;
       return secret_error(SecretError::MasterSecretUnreadable, os_error_text(errno));
     }
-    if (got == 0) return secret_error(SecretError::MasterSecretMalformed);
+    if (got == 0) return secret_error(SecretError::MasterSecretMalformed, file.string());
     done += static_cast<size_t>(got);
   }
   return Status::success();
@@ -92,13 +93,13 @@ Result<MasterSecretState> load_master_secret(const fs::path& file, MasterSecret&
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ENOENT) return MasterSecretState::Missing;
-    if (errno == ELOOP) return secret_error(SecretError::MasterSecretNotPrivate);
+    if (errno == ELOOP) return secret_error(SecretError::MasterSecretNotPrivate, file.string());
     return secret_error(SecretError::MasterSecretUnreadable, os_error_text(errno));
   }
   UniqueFd owner(fd);
-  if (auto checked = check_private_file(owner.get()); !checked)
+  if (auto checked = check_private_file(owner.get(), file); !checked)
     return std::move(checked).take_error();
-  if (auto read = read_exactly(owner.get(), out.data(), out.size()); !read)
+  if (auto read = read_exactly(owner.get(), file, out.data(), out.size()); !read)
     return std::move(read).take_error();
   return MasterSecretState::Loaded;
 }
@@ -258,11 +259,14 @@ Result<std::string> read_machine_id(std::span<const std::string_view> candidates
   return secret_error(SecretError::MachineIdUnavailable);
 }
 
+Result<fs::path> secret_state_dir(const UserEnvironment& environment) {
+  const auto base = xdg_base_dir(environment, "XDG_STATE_HOME", ".local/state");
+  if (!base) return secret_error(SecretError::StateDirUnresolved);
+  return *base / kAppIdentifier;
+}
+
 LocalSecretStore LocalSecretStore::for_current_user() {
-  const auto base = xdg_base_dir(process_environment(), "XDG_STATE_HOME", ".local/state");
-  Result<fs::path> state_dir =
-      base ? Result<fs::path>(*base / "tessary")
-           : Result<fs::path>(secret_error(SecretError::StateDirUnresolved));
+  Result<fs::path> state_dir = secret_state_dir(process_environment());
   auto machine_id = read_machine_id();
   Result<SecretBinding> binding =
       machine_id ? Result<SecretBinding>(SecretBinding{std::move(machine_id).value(), ::getuid()})
@@ -305,6 +309,19 @@ Result<std::string> LocalSecretStore::protect(std::string_view plain) {
   }
   sealed.resize(kNonceBytes + static_cast<size_t>(sealed_length));
   return std::string(kProtectedPrefix) + to_base64(sealed);
+}
+
+// Only a master secret that exists can have been used for keys already. Without one (or
+// without a state folder to hold one) there is nothing to lose, and a save without keys goes
+// ahead; a key to protect still fails in `protect` when its parts are missing.
+Status LocalSecretStore::check_usable() {
+  if (!state_dir_) return Status::success();
+  MasterSecret master;
+  auto loaded = load_master_secret(*state_dir_ / kMasterSecretFileName, master);
+  if (!loaded) return std::move(loaded).take_error();
+  if (*loaded == MasterSecretState::Missing) return Status::success();
+  if (!binding_) return make_error(binding_.error());
+  return Status::success();
 }
 
 Result<std::string> LocalSecretStore::unprotect(std::string_view stored) {

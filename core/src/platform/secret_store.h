@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "platform/user_dirs.h"
 
 namespace tessary {
 
@@ -26,6 +27,11 @@ class SecretStore {
   virtual Result<std::string> unprotect(std::string_view stored) = 0;
   // Whether `stored` is in this store's protected form (else it is a key kept in the clear).
   virtual bool is_protected(std::string_view stored) const = 0;
+  // Whether a save may go ahead: a master secret that is there but unusable (wrong owner,
+  // mode, type or size) fails here. Every save of a file that holds keys asks first, also when
+  // it has no key to protect, so keys that no longer open are never quietly dropped from the
+  // file while the master secret is broken; the user sees why and can repair it.
+  virtual Status check_usable() = 0;
 };
 
 // A key as a data file holds it, turned back into the key. A protected form is unprotected,
@@ -62,8 +68,9 @@ inline constexpr SecretErrorText kSecretMessages[] = {
     {SecretError::MasterSecretMissing, "The master secret of the API keys does not exist."},
     {SecretError::MasterSecretUnreadable, "Failed to read the master secret of the API keys"},
     {SecretError::MasterSecretNotPrivate,
-     "The master secret of the API keys is not a private file of this user."},
-    {SecretError::MasterSecretMalformed, "The master secret of the API keys is malformed."},
+     "The master secret of the API keys must be a regular file of this user with mode 0600"},
+    {SecretError::MasterSecretMalformed,
+     "The master secret of the API keys must hold exactly 32 bytes"},
     {SecretError::MasterSecretUncreatable, "Failed to create the master secret of the API keys"},
     {SecretError::NotProtected, "The stored API key is not in the protected form."},
     {SecretError::Malformed, "The protected API key is malformed."},
@@ -77,7 +84,8 @@ constexpr std::string_view secret_message(SecretError code) {
   return kSecretMessages[static_cast<size_t>(code)].text;
 }
 
-// The message alone, or "{message}: {cause}" for the two that carry an OS reason.
+// The message alone, or "{message}: {cause}" for those that carry an OS reason or the master
+// secret's path.
 Error secret_error(SecretError code, std::string_view cause = {});
 
 // What the key is bound to besides the master secret: a protected form made for one machine
@@ -94,6 +102,11 @@ inline constexpr std::array<std::string_view, 2> kMachineIdFiles = {"/etc/machin
 // The first of `candidates` that holds a non-blank id, trimmed.
 Result<std::string> read_machine_id(std::span<const std::string_view> candidates = kMachineIdFiles);
 
+// Where the master secret lives: the user's state folder ($XDG_STATE_HOME when absolute, else
+// $HOME/.local/state) joined with the application identifier. It is outside the configuration
+// folder, so a copy of the data files carries no means to open their keys.
+Result<std::filesystem::path> secret_state_dir(const UserEnvironment& environment);
+
 // The master secret's file in the state folder.
 inline constexpr std::string_view kMasterSecretFileName = "api_key_master_secret";
 // The protected form: this prefix, then base64 of nonce and ciphertext. The prefix names the
@@ -107,8 +120,8 @@ inline constexpr std::string_view kProtectedPrefix = "tessary-protected:v1:";
 // so the store holds no secret between calls and may be used from any thread.
 class LocalSecretStore final : public SecretStore {
  public:
-  // The process's user: $XDG_STATE_HOME (absolute) else $HOME/.local/state, then "tessary";
-  // the system's machine id; the real user id. A part that cannot be found fails every call.
+  // The process's user: the state folder of `secret_state_dir`; the system's machine id; the
+  // real user id. A part that cannot be found fails every call.
   static LocalSecretStore for_current_user();
   // An explicit state folder (the one that holds the master secret file) and binding.
   LocalSecretStore(std::filesystem::path state_dir, SecretBinding binding);
@@ -116,6 +129,7 @@ class LocalSecretStore final : public SecretStore {
   Result<std::string> protect(std::string_view plain) override;
   Result<std::string> unprotect(std::string_view stored) override;
   bool is_protected(std::string_view stored) const override;
+  Status check_usable() override;
 
  private:
   LocalSecretStore(Result<std::filesystem::path> state_dir, Result<SecretBinding> binding);

@@ -33,6 +33,7 @@ void reveal_account_keys(SecretStore& secrets, TranslationProviders& providers) 
 }
 
 Result<std::string> write_app_settings_file(SecretStore& secrets, const AppSettings& settings) {
+  if (auto usable = secrets.check_usable(); !usable) return std::move(usable).take_error();
   AppSettings stored = clone_app_settings(settings);
   for (TranslationPreset& preset : stored.presets) {
     if (auto sealed = protect(secrets, preset.api_key); !sealed) {
@@ -44,6 +45,7 @@ Result<std::string> write_app_settings_file(SecretStore& secrets, const AppSetti
 
 Result<std::string> write_translation_providers_file(SecretStore& secrets,
                                                      const TranslationProviders& providers) {
+  if (auto usable = secrets.check_usable(); !usable) return std::move(usable).take_error();
   TranslationProviders stored = providers;
   for (ProviderConfig& account : stored.providers) {
     if (auto sealed = protect(secrets, account.api_key); !sealed) {

@@ -46,7 +46,8 @@ std::mutex& settings_files_lock();
 void reveal_preset_keys(SecretStore& secrets, AppSettings& settings);
 void reveal_account_keys(SecretStore& secrets, TranslationProviders& providers);
 
-// The pretty file text with every key in its protected form, or the protection's failure.
+// The pretty file text with every key in its protected form, or the protection's failure. A
+// master secret that is there but unusable fails these even without a key to protect.
 Result<std::string> write_app_settings_file(SecretStore& secrets, const AppSettings& settings);
 Result<std::string> write_translation_providers_file(SecretStore& secrets,
                                                      const TranslationProviders& providers);

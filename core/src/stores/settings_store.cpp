@@ -244,8 +244,8 @@ Result<AppSettings> save_app_settings(const SettingsStoreContext& context,
 
   // The key file follows the first OpenRouter preset, for the account-based readers.
   const TranslationPreset* openrouter = first_openrouter_preset(saved);
-  if (auto mirrored = write_openrouter_key(context, openrouter ? openrouter->api_key : std::nullopt);
-      !mirrored) {
+  const std::optional<std::string> mirrored_key = openrouter ? openrouter->api_key : std::nullopt;
+  if (auto mirrored = write_openrouter_key(context, mirrored_key); !mirrored) {
     return std::move(mirrored).take_error();
   }
   result.presets = redact_preset_api_keys(std::move(result.presets));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,27 +157,74 @@ const TamperCase kTamperCases[] = {
 INSTANTIATE_TEST_SUITE_P(Forms, SecretTamper, ::testing::ValuesIn(kTamperCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A master secret that others could read or swap would let them open every key.
+// A master secret that others could read or swap would let them open every key. Saves are
+// refused too (check_usable), so keys that no longer open are never dropped in silence.
 TEST_F(LocalSecretStoreTest, RefusesAMasterSecretThatIsNotPrivate) {
+  EXPECT_TRUE(store_.check_usable()) << "no master secret yet is no fault";
   const std::string stored = protect(kApiKey);
+  EXPECT_TRUE(store_.check_usable());
   const fs::path file = state_ / kMasterSecretFileName;
   const std::string not_private =
-      "The master secret of the API keys is not a private file of this user.";
+      "The master secret of the API keys must be a regular file of this user with mode 0600: " +
+      file.string();
 
   fs::permissions(file, fs::perms(0644));
   EXPECT_EQ(store_.unprotect(stored).error(), not_private);
   EXPECT_EQ(store_.protect(kApiKey).error(), not_private);
+  EXPECT_EQ(store_.check_usable().error(), not_private);
 
   fs::rename(file, state_ / "real");
   fs::permissions(state_ / "real", fs::perms(0600));
   fs::create_symlink(state_ / "real", file);
   EXPECT_EQ(store_.unprotect(stored).error(), not_private);
+  EXPECT_EQ(store_.check_usable().error(), not_private);
 
   fs::remove(file);
   write_file(file, "short");
   fs::permissions(file, fs::perms(0600));
-  EXPECT_EQ(store_.unprotect(stored).error(), "The master secret of the API keys is malformed.");
+  const std::string malformed =
+      "The master secret of the API keys must hold exactly 32 bytes: " + file.string();
+  EXPECT_EQ(store_.unprotect(stored).error(), malformed);
+  EXPECT_EQ(store_.protect(kApiKey).error(), malformed);
+  EXPECT_EQ(store_.check_usable().error(), malformed);
 }
+
+struct StateDirCase {
+  const char* name;
+  std::optional<std::string> xdg_state_home;
+  std::optional<std::string> home;
+  std::optional<std::string> expected;  // none: unresolved
+};
+
+class SecretStateDir : public ::testing::TestWithParam<StateDirCase> {};
+
+TEST_P(SecretStateDir, IsTheStateFolderJoinedWithTheIdentifier) {
+  const StateDirCase& c = GetParam();
+  UserEnvironment environment{
+      .variable = [&](const char* name) -> std::optional<std::string> {
+        if (std::string_view(name) == "XDG_STATE_HOME") return c.xdg_state_home;
+        if (std::string_view(name) == "HOME") return c.home;
+        return std::nullopt;
+      },
+      .account_home = [] { return std::optional<std::string>(); }};
+  auto dir = secret_state_dir(environment);
+  if (c.expected) {
+    ASSERT_TRUE(dir) << c.name << ": " << dir.error();
+    EXPECT_EQ(dir->string(), *c.expected) << c.name;
+  } else {
+    ASSERT_FALSE(dir) << c.name;
+    EXPECT_EQ(dir.error(), "Failed to resolve the user state directory.");
+  }
+}
+
+const StateDirCase kStateDirCases[] = {
+    {"xdg_state_home", "/xdg/state", "/home/u", "/xdg/state/com.qel.tessary"},
+    {"home_fallback", std::nullopt, "/home/u", "/home/u/.local/state/com.qel.tessary"},
+    {"relative_xdg_ignored", "state", "/home/u", "/home/u/.local/state/com.qel.tessary"},
+    {"nothing", std::nullopt, std::nullopt, std::nullopt},
+};
+INSTANTIATE_TEST_SUITE_P(Environments, SecretStateDir, ::testing::ValuesIn(kStateDirCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Two first saves at once must agree on one master secret, or one of them is lost.
 TEST_F(LocalSecretStoreTest, ConcurrentFirstProtectionsShareOneMasterSecret) {

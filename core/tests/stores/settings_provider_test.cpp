@@ -120,8 +120,8 @@ TEST_F(SettingsStoreTest, SavingAccountsMergesKeysByIdAndReturnsThemRedacted) {
        make_account("deepseek", ProviderKind::DeepSeek, "sk-d"),
        make_account("a", ProviderKind::OpenAi, "sk-a", "gpt-4o"),
        make_account("b", ProviderKind::OpenAi, "sk-b"),
-       make_account("ollama", ProviderKind::Ollama), make_account("openai-compatible",
-                                                                   ProviderKind::OpenAiCompatible)}});
+       make_account("ollama", ProviderKind::Ollama),
+       make_account("openai-compatible", ProviderKind::OpenAiCompatible)}});
   // The interface sends no keys back; an empty one removes a key; the deepseek account is left
   // out and comes back as the bare built-in.
   TranslationProviders incoming{

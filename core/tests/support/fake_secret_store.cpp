@@ -1,5 +1,7 @@
 #include "support/fake_secret_store.h"
 
+#include <utility>
+
 namespace tessary::test_support {
 namespace {
 
@@ -24,6 +26,7 @@ std::string fake_protected(std::string_view plain) {
 
 Result<std::string> ReversibleFakeSecretStore::protect(std::string_view plain) {
   if (fail_protect) return secret_error(SecretError::ProtectFailed);
+  if (auto usable = check_usable(); !usable) return std::move(usable).take_error();
   return fake_protected(plain);
 }
 
@@ -40,6 +43,13 @@ Result<std::string> ReversibleFakeSecretStore::unprotect(std::string_view stored
     plain += static_cast<char>(high * 16 + low);
   }
   return plain;
+}
+
+Status ReversibleFakeSecretStore::check_usable() {
+  if (fail_check) {
+    return secret_error(SecretError::MasterSecretNotPrivate, "/state/api_key_master_secret");
+  }
+  return Status::success();
 }
 
 bool ReversibleFakeSecretStore::is_protected(std::string_view stored) const {

@@ -17,10 +17,12 @@ class ReversibleFakeSecretStore final : public SecretStore {
   Result<std::string> protect(std::string_view plain) override;
   Result<std::string> unprotect(std::string_view stored) override;
   bool is_protected(std::string_view stored) const override;
+  Status check_usable() override;
 
   // The texts of the real store, so callers see the same failures.
   bool fail_protect = false;
   bool fail_unprotect = false;
+  bool fail_check = false;  // as for a master secret of the wrong mode
 };
 
 // The fake's protected form of `plain`, for building fixtures.
