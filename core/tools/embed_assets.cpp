@@ -149,8 +149,8 @@ std::string generate_source(const std::vector<Asset>& assets, const fs::path& bl
     << "namespace tessary {\n\nnamespace {\n\n"
     << "const EmbeddedAsset kAssets[] = {\n";
   for (const Asset& asset : assets) {
-    s << "    {" << cpp_string(asset.path) << ", {tessary_embedded_asset_blob + " << asset.blob_offset << ", "
-      << asset.blob_size << "}, " << asset.bytes.size() << "},\n";
+    s << "    {" << cpp_string(asset.path) << ", {tessary_embedded_asset_blob + "
+      << asset.blob_offset << ", " << asset.blob_size << "}, " << asset.bytes.size() << "},\n";
   }
   s << "};\n\n";
   std::vector<std::string> hashes;

@@ -1,7 +1,7 @@
 // Starts the shipped program in a window of the test display, driven by WebKitWebDriver, with
 // configuration, data, cache and state folders of its own for each scenario.
 import { spawn, execFile } from 'node:child_process'
-import { mkdtemp, mkdir, rm, writeFile } from 'node:fs/promises'
+import { mkdtemp, mkdir, readFile, rm, writeFile } from 'node:fs/promises'
 import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
@@ -41,6 +41,33 @@ async function waitForDriver(port, deadline) {
   throw new Error(`WebKitWebDriver did not answer on port ${port}`)
 }
 
+async function childrenOf(pid) {
+  try {
+    const text = await readFile(`/proc/${pid}/task/${pid}/children`, 'utf8')
+    return text.split(/\s+/).filter(Boolean).map(Number)
+  } catch {
+    return []
+  }
+}
+
+function isRunning(pid) {
+  try {
+    process.kill(pid, 0)
+    return true
+  } catch {
+    return false
+  }
+}
+
+// Waits for a process that is not our child to end; kills it after the grace period.
+async function waitForExit(pid, graceMs) {
+  const deadline = Date.now() + graceMs
+  while (isRunning(pid) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50))
+  if (isRunning(pid)) process.kill(pid, 'SIGKILL')
+}
+
+const removeTree = (folder) => rm(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 })
+
 /** Folders of one scenario: the user's configuration, data, cache and state bases. */
 export async function scenarioFolders(name) {
   const root = await mkdtemp(path.join(tmpdir(), `tessary-e2e-${name}-`))
@@ -65,9 +92,11 @@ export function programEnvironment(folders) {
   }
 }
 
-/** Starts the program under WebKitWebDriver; `stop` ends the session and removes the folders. */
-export async function startProgram(name) {
-  const folders = await scenarioFolders(name)
+/** Starts the program under WebKitWebDriver; `stop` ends the session and removes the folders
+ *  (unless they were given, for a scenario that starts the program again on the same data). */
+export async function startProgram(name, { folders: given } = {}) {
+  const folders = given ?? (await scenarioFolders(name))
+  const removeFolders = () => (given ? Promise.resolve() : removeTree(folders.root))
   const port = await freePort()
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     env: programEnvironment(folders),
@@ -89,15 +118,20 @@ export async function startProgram(name) {
         'webkitgtk:browserOptions': { binary: program, args: [] },
       },
     })
+    const exited = new Promise((resolve) => driver.on('exit', resolve))
+    const programs = await childrenOf(driver.pid)
     const stop = async () => {
+      // Ending the session closes the window, and the program ends by itself.
       await browser.deleteSession().catch(() => undefined)
+      await Promise.all(programs.map((pid) => waitForExit(pid, 10_000)))
       driver.kill('SIGTERM')
-      await rm(folders.root, { recursive: true, force: true })
+      await exited
+      await removeFolders()
     }
-    return { browser, folders, stop, driverLog: () => driverLog }
+    return { browser, folders, stop, driverPid: driver.pid, driverLog: () => driverLog }
   } catch (error) {
     driver.kill('SIGTERM')
-    await rm(folders.root, { recursive: true, force: true })
+    await removeFolders()
     throw new Error(`${error.message}\n${driverLog}`)
   }
 }

@@ -42,7 +42,7 @@ describe('the legacy data migration', () => {
         stderr,
       )
     } finally {
-      await rm(folders.root, { recursive: true, force: true })
+      await rm(folders.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 })
     }
   })
 })

@@ -40,7 +40,8 @@ Application::Application(AppContext context, ProcessImage process)
       automation_(automation_requested()),
       secrets_(LocalSecretStore::for_current_user()),
       data_manager_(make_data_manager(context_.identifier)),
-      web_context_(adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()))),
+      web_context_(
+          adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()))),
       scheme_(context_),
       content_manager_(adopt_ref(webkit_user_content_manager_new())),
       bridge_(content_manager_.get()),

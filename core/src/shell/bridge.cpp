@@ -77,7 +77,8 @@ void Bridge::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   // The page may have been navigated away from the application (a frame's script, or a
   // navigation that slipped through): then nothing it sends is a call of the application.
   const char* uri = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
-  if (plugins_ == nullptr || commands_ == nullptr || uri == nullptr || !is_app_page(uri) || !jsc_value_is_object(message) ||
+  const bool attached = plugins_ != nullptr && commands_ != nullptr;
+  if (!attached || uri == nullptr || !is_app_page(uri) || !jsc_value_is_object(message) ||
       !boolean_property(message, "mainFrame")) {
     queue_.push(OutgoingReply{call, false, shell_message(ShellError::OutsideApp)});
     return;
@@ -101,7 +102,8 @@ Responder Bridge::responder_for(uint64_t call) {
 void Bridge::route(uint64_t call, std::string_view name, std::string_view args_text) {
   auto args = json::parse_value(args_text);
   if (!args) {
-    queue_.push(OutgoingReply{call, false, shell_message(ShellError::MalformedCall, {args.error()})});
+    queue_.push(
+        OutgoingReply{call, false, shell_message(ShellError::MalformedCall, {args.error()})});
     return;
   }
   if (name.starts_with(kPluginPrefix)) {
@@ -150,7 +152,8 @@ void Bridge::answer(const OutgoingReply& reply) {
 }
 
 void Bridge::deliver(const OutgoingEvent& event) {
-  if (view_ == nullptr || plugins_ == nullptr || !plugins_->has_listener(event.name) || !is_valid_event_name(event.name)) {
+  if (view_ == nullptr || plugins_ == nullptr || !is_valid_event_name(event.name) ||
+      !plugins_->has_listener(event.name)) {
     return;
   }
   GVariantBuilder arguments;

@@ -129,15 +129,16 @@ bool MainWindow::decide_navigation(WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return false;  // WebKit's own handling
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
   const guint modifiers = webkit_navigation_action_get_modifiers(action);
   const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
   NavigationRequest judged{
       .uri = uri != nullptr ? uri : "",
-      .link_click =
-          webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED,
+      .link_click = webkit_navigation_action_get_navigation_type(action) ==
+                    WEBKIT_NAVIGATION_TYPE_LINK_CLICKED,
       .new_window = new_window,
       .mouse_button = webkit_navigation_action_get_mouse_button(action),
       .ctrl = (modifiers & GDK_CONTROL_MASK) != 0,

@@ -147,8 +147,11 @@ TEST_F(PluginRouterTest, OpenDialogAnswersWhenTheUserHasChosen) {
 
 TEST_F(PluginRouterTest, ListenersAreTrackedPerEventUntilThePageGoes) {
   EXPECT_FALSE(router.has_listener("translation-fallback-progress"));
-  EXPECT_TRUE(call("plugin:event|listen", R"({"event":"translation-fallback-progress","id":1})").ok);
-  EXPECT_TRUE(call("plugin:event|listen", R"({"event":"translation-fallback-progress","id":2})").ok);
+  for (std::string_view id : {"1", "2"}) {
+    const std::string args =
+        R"({"event":"translation-fallback-progress","id":)" + std::string(id) + "}";
+    EXPECT_TRUE(call("plugin:event|listen", args).ok) << args;
+  }
   EXPECT_TRUE(router.has_listener("translation-fallback-progress"));
   call("plugin:event|unlisten", R"({"event":"translation-fallback-progress","id":1})");
   EXPECT_TRUE(router.has_listener("translation-fallback-progress"));
