@@ -29,6 +29,10 @@ TEST(Text, ValidatesUtf8) {
   EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // an encoded surrogate
   EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));      // an overlong form
   EXPECT_FALSE(is_valid_utf8("\xFF"));
+  // Long ASCII runs are checked eight bytes at a time; what follows them is still checked.
+  EXPECT_FALSE(is_valid_utf8("0123456789abcdef\xFF"));
+  EXPECT_FALSE(is_valid_utf8("01234567\xC3"));
+  EXPECT_TRUE(is_valid_utf8("01234567\xC3\xA9 and more ascii after it"));
 }
 
 }  // namespace
