@@ -7,7 +7,7 @@
 #include <array>
 #include <map>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 #include "stores/cache_keys.h"
@@ -20,13 +20,20 @@ namespace {
 
 // What the summary gathers for one book in one language.
 struct LanguagePages {
-  std::unordered_set<uint32_t> pages;
+  std::vector<uint32_t> pages;  // with repeats until counted
   bool from_sentences = false;
   bool from_pages = false;
 };
 
+// Looked up by the views into the keys, so counting 100,000 entries copies no text.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // Document id to language code to its pages; the inner map keeps codes in byte order.
-using PagesByBook = json::StringMap<std::map<std::string, LanguagePages, std::less<>>>;
+using PagesByBook = std::unordered_map<std::string, std::map<std::string, LanguagePages, std::less<>>,
+                                       TextHash, std::equal_to<>>;
 
 // The language part of a sentence key: fourth of five parts, sixth of seven.
 std::optional<std::string_view> sentence_key_language(std::string_view key) {
@@ -47,7 +54,9 @@ std::optional<std::string_view> sentence_key_language(std::string_view key) {
 }
 
 LanguagePages& pages_of(PagesByBook& books, std::string_view doc_id, std::string_view language) {
-  auto& languages = books[std::string(doc_id)];
+  auto book = books.find(doc_id);
+  if (book == books.end()) book = books.emplace(std::string(doc_id), PagesByBook::mapped_type{}).first;
+  auto& languages = book->second;
   auto slot = languages.find(language);
   if (slot == languages.end()) slot = languages.emplace(std::string(language), LanguagePages{}).first;
   return slot->second;
@@ -112,14 +121,14 @@ TranslationCacheSummary summarize_translation_caches(uint64_t total_cache_size_b
     auto language = sentence_key_language(key);
     if (!language) continue;
     LanguagePages& pair = pages_of(books, doc_id, *language);
-    pair.pages.insert(*page);
+    pair.pages.push_back(*page);
     pair.from_sentences = true;
   }
   for (const auto& [key, entry] : pages.entries) {
     const std::string_view doc_id = first_key_part(key);
     if (doc_id.empty()) continue;
     LanguagePages& pair = pages_of(books, doc_id, entry.language);
-    pair.pages.insert(entry.page);
+    pair.pages.push_back(entry.page);
     pair.from_pages = true;
   }
 
@@ -149,10 +158,12 @@ TranslationCacheSummary summarize_translation_caches(uint64_t total_cache_size_b
     } else {
       item.sort_title = lowercase_title(item.book.title);
     }
-    for (const auto& [code, pair] : languages) {
+    for (auto& [code, pair] : languages) {
+      std::sort(pair.pages.begin(), pair.pages.end());
+      const auto distinct = std::unique(pair.pages.begin(), pair.pages.end()) - pair.pages.begin();
       item.book.languages.push_back(
           CachedLanguageSummary{.language_code = code,
-                                .cached_page_count = static_cast<uint32_t>(pair.pages.size()),
+                                .cached_page_count = static_cast<uint32_t>(distinct),
                                 .is_legacy_only = pair.from_pages && !pair.from_sentences});
     }
     ordered.push_back(std::move(item));
