@@ -244,6 +244,15 @@ void BM_GetCachedPdfPageTranslations300Pages(benchmark::State& state) {
   });
 }
 
+// Every page misses at its first sentence: the legacy keys are indexed once for the load
+// (there are none), not searched for at every miss.
+void BM_GetCachedPdfPageTranslationsNothingCached(benchmark::State& state) {
+  measure(state, kSentenceCacheFile, [](Fixture& f) {
+    auto answer = get_cached_pdf_page_translations(f.context, "fr", f.book_pages);
+    return answer && answer->empty();
+  });
+}
+
 void BM_EngineStoreOf30Sentences(benchmark::State& state) {
   // Every run stores new texts, so every store changes the file.
   static int round = 0;
@@ -349,6 +358,7 @@ void BM_ExtractionCacheOnePage(benchmark::State& state) {
 CACHE_BENCHMARK(BM_SentenceCacheLoad);
 CACHE_BENCHMARK(BM_SentenceCacheLoadAndSave);
 CACHE_BENCHMARK(BM_GetCachedPdfPageTranslations300Pages);
+CACHE_BENCHMARK(BM_GetCachedPdfPageTranslationsNothingCached);
 CACHE_BENCHMARK(BM_EngineStoreOf30Sentences);
 CACHE_BENCHMARK(BM_GetCachedPageTranslation);
 CACHE_BENCHMARK(BM_ListCachedPageTranslations300Pages);

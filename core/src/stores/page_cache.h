@@ -55,7 +55,8 @@ std::string legacy_page_cache_key(std::string_view doc_id, uint32_t page,
 
 [[nodiscard]] Result<PageTranslationCache> load_page_translation_cache(
     const DataFileContext& context);
-// Writes the whole map, an empty one too.
+// Writes the whole map, an empty one too. Writers use the locked operations below instead, so
+// that a map loaded before a model request never replaces what was saved meanwhile.
 Status save_page_translation_cache(const DataFileContext& context,
                                    const PageTranslationCache& cache);
 // As save, except that a map without entries removes the file instead.

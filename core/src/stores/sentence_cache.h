@@ -91,7 +91,9 @@ class SentenceCache {
 // The file's map; an empty map when there is no file. Failures read "tessary could not read
 // the local translation cache: {}" (or the folder's own text).
 [[nodiscard]] Result<SentenceCache> load_translation_cache(const DataFileContext& context);
-// Writes the whole map, an empty one too (as an empty "entries" object).
+// Writes the whole map, an empty one too (as an empty "entries" object). A writer that loaded
+// the map before doing slow work must not save it: it would drop what others saved meanwhile.
+// Writers use the locked operations below.
 Status save_translation_cache(const DataFileContext& context, const SentenceCache& cache);
 // As save, except that a map without entries removes the file instead.
 Status store_translation_cache(const DataFileContext& context, const SentenceCache& cache);
