@@ -108,10 +108,11 @@ std::optional<uint32_t> sentence_key_page(std::string_view key) {
   return parse_page_number(page);
 }
 
-TranslationCacheSummary summarize_translation_caches(uint64_t total_cache_size_bytes,
-                                                     const SentenceCache& sentences,
-                                                     const PageTranslationCache& pages,
-                                                     const CacheSummaryLibrary& library) {
+namespace {
+
+// The pages of every book and language: sentence entries count for the page their sentence
+// id names, page entries for their own page and language.
+PagesByBook gather_cached_pages(const SentenceCache& sentences, const PageTranslationCache& pages) {
   PagesByBook books;
   for (const auto& [key, translation] : sentences.entries()) {
     const std::string_view doc_id = first_key_part(key);
@@ -131,6 +132,16 @@ TranslationCacheSummary summarize_translation_caches(uint64_t total_cache_size_b
     pair.pages.push_back(entry.page);
     pair.from_pages = true;
   }
+  return books;
+}
+
+}  // namespace
+
+TranslationCacheSummary summarize_translation_caches(uint64_t total_cache_size_bytes,
+                                                     const SentenceCache& sentences,
+                                                     const PageTranslationCache& pages,
+                                                     const CacheSummaryLibrary& library) {
+  PagesByBook books = gather_cached_pages(sentences, pages);
 
   // A later entry of one id decides its position, title and file type.
   json::StringMap<size_t> recent_position;
