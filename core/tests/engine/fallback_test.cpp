@@ -95,6 +95,8 @@ struct EligibilityCase {
   std::string_view reason;
 };
 
+void PrintTo(const EligibilityCase& c, std::ostream* os) { *os << c.reason << (c.eligible ? " eligible" : " kept"); }
+
 class FallbackDecision : public ::testing::TestWithParam<EligibilityCase> {};
 
 TEST_P(FallbackDecision, GivesEligibilityAndReason) {

@@ -89,6 +89,8 @@ struct ReplyCase {
   std::string expected;  // "ok: {text}" or "error: {message}"
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+
 std::string many_x(size_t n) { return std::string(n, 'x'); }
 
 ScriptedReply with_type(ScriptedReply reply, std::string content_type) {
@@ -325,6 +327,8 @@ struct ErrorBodyCase {
   std::string body;
   std::string message;
 };
+
+void PrintTo(const ErrorBodyCase& c, std::ostream* os) { *os << "body " << c.body.size() << " bytes"; }
 
 class ProviderErrorMessage : public ::testing::TestWithParam<ErrorBodyCase> {};
 

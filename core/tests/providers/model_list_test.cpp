@@ -42,6 +42,8 @@ struct ListCase {
   std::string expected;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
 class ModelListReplies : public ModelList, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(ModelListReplies, GiveTheIdsOrTheMessage) {

@@ -21,6 +21,11 @@ struct BodyCase {
   std::string body;
 };
 
+void PrintTo(const BodyCase& c, std::ostream* os) {
+  *os << enum_name(c.kind) << " " << (c.level ? enum_name(*c.level) : "none") << " "
+      << c.temperature;
+}
+
 constexpr std::string_view kMessages =
     R"("messages":[{"content":"Be brief.","role":"system"},{"content":"Hi","role":"user"}])";
 
@@ -95,6 +100,10 @@ struct EndpointCase {
   std::string models;  // or the error
 };
 
+void PrintTo(const EndpointCase& c, std::ostream* os) {
+  *os << enum_name(c.provider.kind) << " " << c.provider.base_url.value_or("(none)");
+}
+
 class Endpoints : public ::testing::TestWithParam<EndpointCase> {};
 
 TEST_P(Endpoints, FollowTheKindAndTheBaseUrl) {
@@ -143,6 +152,10 @@ struct ReadinessCase {
   ProviderConfig provider;
   std::string problem;  // empty: ready
 };
+
+void PrintTo(const ReadinessCase& c, std::ostream* os) {
+  *os << enum_name(c.provider.kind) << " " << (c.problem.empty() ? "ready" : c.problem);
+}
 
 class Readiness : public ::testing::TestWithParam<ReadinessCase> {};
 
