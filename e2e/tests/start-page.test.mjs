@@ -37,6 +37,13 @@ async function startWithSettings(name, settings) {
   return app
 }
 
+/** Screenshots show the last frame put on screen: let the window draw the current one first. */
+async function screenshotWhenDrawn(browser, name) {
+  await browser.execute(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))))
+  await new Promise((resolve) => setTimeout(resolve, 1000))
+  await saveScreenshot(browser, name)
+}
+
 function startPageTexts(browser) {
   return browser.execute(() => ({
     lang: document.documentElement.lang,
@@ -55,7 +62,7 @@ describe('the start page in each interface language', () => {
       })
       after(async () => {
         if (app) {
-          await saveScreenshot(app.browser, `start-page-${code}`).catch(() => undefined)
+          await screenshotWhenDrawn(app.browser, `start-page-${code}`).catch(() => undefined)
           await app.stop()
         }
       })
@@ -89,15 +96,23 @@ describe('the start page in each theme', () => {
       })
       after(async () => {
         if (app) {
-          await saveScreenshot(app.browser, `start-page-theme-${theme}`).catch(() => undefined)
+          await screenshotWhenDrawn(app.browser, `start-page-theme-${theme}`).catch(() => undefined)
           await app.stop()
         }
       })
 
       it('paints the stored theme', async () => {
+        // The stored theme is in force once the toggle shows it (a light platform already
+        // paints "system" light before the settings arrive).
         await app.browser.waitUntil(
-          () => app.browser.execute((t) => document.documentElement.getAttribute('data-theme') === t, theme),
-          { timeout: 10_000, timeoutMsg: `data-theme never became ${theme}` },
+          () =>
+            app.browser.execute(
+              (t) =>
+                document.querySelector('[data-theme-choice]')?.getAttribute('data-theme-choice') === t &&
+                document.documentElement.getAttribute('data-theme') === t,
+              theme,
+            ),
+          { timeout: 10_000, timeoutMsg: `the ${theme} theme was never applied` },
         )
         const painted = await app.browser.execute(() => ({
           backdrop: getComputedStyle(document.body).backgroundColor,

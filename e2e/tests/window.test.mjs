@@ -26,15 +26,18 @@ describe('the window', () => {
       url: location.href,
       secure: window.isSecureContext,
       subtle: typeof crypto.subtle?.digest === 'function',
-      background: getComputedStyle(document.body).backgroundColor,
+      // The start screen on the backdrop of the theme the platform prefers ("system").
+      background:
+        getComputedStyle(document.body).backgroundColor ===
+        (matchMedia('(prefers-color-scheme: dark)').matches ? 'rgb(20, 20, 22)' : 'rgb(245, 245, 245)'),
       root: document.querySelector('#root > main')?.className ?? null,
     }))
     assert.deepEqual(page, {
       url: 'tessary://localhost/index.html',
       secure: true,
       subtle: true,
-      background: 'rgb(28, 28, 30)',
-      root: 'app',
+      background: true,
+      root: 'start-screen',
     })
   })
 

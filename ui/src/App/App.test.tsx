@@ -35,6 +35,7 @@ describe('App', () => {
     render(<App />)
     expect(await screen.findByText('Ouvrir un PDF ou un EPUB')).toBeInTheDocument()
     expect(screen.getByText('La traduction n’est pas encore configurée.')).toBeInTheDocument()
+    expect(document.documentElement.lang).toBe('fr')
     expect(document.documentElement.getAttribute('data-theme')).toBe('dark')
     expect(document.documentElement.style.getPropertyValue('--accent')).toBe('#4ade80')
     expect(core.windowTitle).toBe('tessary')

@@ -32,8 +32,9 @@ export function App({ store: given }: AppProps) {
   )
 
   // Before paint, so the first frame already speaks the chosen language.
+  // The page's language follows, so that Chinese and Japanese text takes its own glyphs.
   useLayoutEffect(() => {
-    applyInterfaceLanguage(settings.appLanguage, systemLanguage)
+    document.documentElement.lang = applyInterfaceLanguage(settings.appLanguage, systemLanguage)
   }, [settings.appLanguage, systemLanguage])
 
   useEffect(
