@@ -130,7 +130,9 @@ std::string decode_body_text(std::string_view bytes, std::string_view content_ty
 
   const std::string label = content_type_charset(content_type);
   if (is_one_of(label, kUtf8Labels)) return decode_utf8_lossy(bytes);
-  const std::string name = is_one_of(label, kWindows1252Labels) ? "windows-1252" : label;
+  std::string name = label;
+  if (is_one_of(label, kWindows1252Labels)) name = "windows-1252";
+  if (label == "utf-16") name = "UTF-16LE";  // as browsers read a bare "utf-16"
   if (decode_with(name.c_str(), bytes, out)) return out;
   return decode_utf8_lossy(bytes);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "json/record.h"
+#include "providers/body_text.h"
 #include "providers/exchange.h"
 #include "providers/http_status.h"
 #include "providers/reply_reading.h"
@@ -354,6 +355,32 @@ TEST(TruncateErrorText, CutsBeforeACharacterThatWouldNotFit) {
   EXPECT_EQ(truncate_error_text(text), std::string(279, 'a') + "...");
   EXPECT_EQ(truncate_error_text("  short  "), "short");
 }
+
+struct DecodeCase {
+  std::string bytes;
+  std::string content_type;
+  std::string text;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << "[" << c.content_type << "]"; }
+
+class BodyDecoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(BodyDecoding, FollowsTheCharsetAndReplacesWhatDoesNotDecode) {
+  EXPECT_EQ(decode_body_text(GetParam().bytes, GetParam().content_type), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charsets, BodyDecoding,
+    ::testing::Values(
+        DecodeCase{"caf\xE9 \x80", "text/plain; charset=\"latin1\"", "caf\xC3\xA9 \xE2\x82\xAC"},
+        DecodeCase{"caf\xE9", "text/plain;format=flowed; Charset = ISO-8859-1 ", "caf\xC3\xA9"},
+        DecodeCase{"ok \xE2\x82", "application/json", "ok \xEF\xBF\xBD"},
+        DecodeCase{"\xEF\xBB\xBF{}", "application/json; charset=latin1", "{}"},
+        DecodeCase{std::string("\xFF\xFEh\0i\0", 6), "", "hi"},
+        DecodeCase{std::string("h\0i\0", 4), "text/plain; charset=utf-16", "hi"},
+        DecodeCase{"\x82\xA0", "text/plain; charset=Shift_JIS", "\xE3\x81\x82"},
+        DecodeCase{"plain \xFF", "text/plain; charset=no-such-charset", "plain \xEF\xBF\xBD"}));
 
 TEST(StatusPhrases, ComeFromOurOwnTable) {
   EXPECT_EQ(http_status_text(401), "401 Unauthorized");
