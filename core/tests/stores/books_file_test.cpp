@@ -272,6 +272,16 @@ TEST_F(BookFolder, NamesThatMeetAfterReplacementAreDuplicates) {
             "invalid Zip archive: Duplicate filename");
 }
 
+TEST_F(BookFolder, AFileLargerThanAReplyCanCarryIsRefusedUnread) {
+  fs::create_directories(dir_ / "book");
+  write_file(dir_ / "book" / "small.xhtml", "<html/>");
+  write_file(dir_ / "book" / "huge.xhtml", "");
+  fs::resize_file(dir_ / "book" / "huge.xhtml", kMaxBookBytes + 1);  // sparse
+  EXPECT_EQ(read_book_file((dir_ / "book").string(), clock_).error(),
+            "Cannot open " + (dir_ / "book").string() +
+                ": a book may hold at most 536870911 bytes.");
+}
+
 #ifdef TESSARY_INVOKE_PATH
 TEST(BookRunner, AThreeByteFileRepliesItsBytes) {
   TempDir dir;
