@@ -52,15 +52,22 @@ std::vector<std::string> ids_of(const std::vector<TranslationPreset>& presets) {
 }
 
 TEST(AttemptPresets, RotateFromTheRequestedOneAndDropThoseNotReady) {
-  const AppSettings settings = settings_with(
+  // Four presets, the third requested: c, d, a, b, less those that cannot be used. The
+  // requested one comes first even without a key; its own attempt reports that.
+  const AppSettings without_key = settings_with(
       {preset("a", "m-a"), preset("b", "m-b", std::nullopt), preset("c", "m-c", std::nullopt),
-       preset("d", "m-d"), preset("e", "  ")},
+       preset("d", "m-d")},
       true);
-  auto attempts = collect_attempt_presets(settings, "c");
+  auto attempts = collect_attempt_presets(without_key, "c");
   ASSERT_TRUE(attempts.ok()) << attempts.error();
-  // The requested preset comes first even without a key; its own attempt reports that.
   EXPECT_EQ(ids_of(*attempts), (std::vector<std::string>{"c", "d", "a"}));
   EXPECT_EQ((*attempts)[0].label, "OpenAI \u00B7 m-c");
+
+  const AppSettings without_model = settings_with(
+      {preset("a", "  "), preset("b", "m-b"), preset("c", "m-c"), preset("d", "m-d")}, true);
+  attempts = collect_attempt_presets(without_model, "c");
+  ASSERT_TRUE(attempts.ok()) << attempts.error();
+  EXPECT_EQ(ids_of(*attempts), (std::vector<std::string>{"c", "d", "b"}));
 }
 
 TEST(AttemptPresets, AreTheRequestedOneAloneWithoutFallback) {
