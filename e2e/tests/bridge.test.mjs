@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict'
 import { after, before, describe, it } from 'node:test'
-import { bridgeCall, saveScreenshot, startProgram, waitForStartPage } from '../lib/harness.mjs'
+import { bridgeCall, listWindows, saveScreenshot, startProgram, waitForStartPage } from '../lib/harness.mjs'
 
 const refusal = "Calls are accepted only from the main frame of the application's own pages."
 
@@ -36,9 +36,24 @@ describe('the bridge', () => {
     assert.deepEqual(reply, { kind: 'reply', id: 1, ok: false, payload: 'Command x not found' })
   })
 
-  it('refuses a plugin operation outside the grant', async () => {
-    const reply = await bridgeCall(app.browser, 'plugin:window|set_size', { width: 10, height: 10 })
-    assert.deepEqual(reply, { kind: 'reply', id: 1, ok: false, payload: 'plugin:window|set_size not allowed' })
+  it('sets the window title and size constraints, and refuses sizing the window directly', async () => {
+    const title = await bridgeCall(app.browser, 'plugin:window|set_title', { title: 'Ulysses — tessary' })
+    assert.equal(title.ok, true, title.payload)
+    assert.match(await listWindows(), /"Ulysses — tessary": \("tessary" "[^"]*"\)\s+1400x850\+/)
+    const constraints = await bridgeCall(app.browser, 'plugin:window|set_size_constraints', {
+      minWidth: 960,
+      minHeight: 600,
+    })
+    assert.equal(constraints.ok, true, constraints.payload)
+    for (const operation of ['plugin:window|set_size', 'plugin:window|set_min_size']) {
+      const reply = await bridgeCall(app.browser, operation, { width: 10, height: 10 })
+      assert.deepEqual(reply, { kind: 'reply', id: 1, ok: false, payload: `${operation} not allowed` })
+    }
+  })
+
+  it('opens no address outside the opener\'s schemes', async () => {
+    const reply = await bridgeCall(app.browser, 'plugin:opener|open_url', { url: 'file:///etc/passwd' })
+    assert.deepEqual(reply, { kind: 'reply', id: 1, ok: false, payload: 'Not allowed to open url file:///etc/passwd' })
   })
 
   it('runs no command from a frame with a script', async () => {
