@@ -26,7 +26,9 @@ Result<std::string> exchange_body(HttpClient& client, const HttpRequest& request
         reply.body_failure ? std::string() : decode_body_text(reply.body, reply.content_type);
     return Error{status_failure_message(label, reply.status, body)};
   }
-  if (reply.body_failure) return exchange_error(ExchangeMessage::ReadFailed, {label, *reply.body_failure});
+  if (reply.body_failure) {
+    return exchange_error(ExchangeMessage::ReadFailed, {label, *reply.body_failure});
+  }
   return decode_body_text(reply.body, reply.content_type);
 }
 

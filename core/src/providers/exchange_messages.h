@@ -69,9 +69,11 @@ static_assert([] {
 }(), "the messages are looked up by their code's position");
 
 // The text with its placeholders filled in order; missing arguments leave "{}" in place.
-std::string exchange_message(ExchangeMessage code, std::initializer_list<std::string_view> args = {});
+std::string exchange_message(ExchangeMessage code,
+                             std::initializer_list<std::string_view> args = {});
 
-inline Error exchange_error(ExchangeMessage code, std::initializer_list<std::string_view> args = {}) {
+inline Error exchange_error(ExchangeMessage code,
+                            std::initializer_list<std::string_view> args = {}) {
   return Error{exchange_message(code, args)};
 }
 

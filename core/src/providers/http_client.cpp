@@ -50,8 +50,9 @@ std::optional<Address> parse_address(std::string_view text) {
   address.scheme = ascii_lowercase(url_part(url.get(), CURLUPART_SCHEME, 0));
   address.full = url_part(url.get(), CURLUPART_URL, CURLU_NON_SUPPORT_SCHEME);
   if (address.scheme.empty() || address.full.empty()) return std::nullopt;
-  address.origin = address.scheme + "://" + ascii_lowercase(url_part(url.get(), CURLUPART_HOST, 0)) +
-                   ":" + url_part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  const std::string host = ascii_lowercase(url_part(url.get(), CURLUPART_HOST, 0));
+  address.origin = address.scheme + "://" + host + ":" +
+                   url_part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
 
   // User information is the user's business with that server, never a message's.
   curl_url_set(url.get(), CURLUPART_USER, nullptr, 0);
@@ -188,7 +189,9 @@ CurlHeaderList header_list(const std::vector<HttpHeader>& headers) {
         header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
     if (!append(line)) return CurlHeaderList(nullptr, &curl_slist_free_all);
   }
-  if (!append("Accept:") || !append("Expect:")) return CurlHeaderList(nullptr, &curl_slist_free_all);
+  if (!append("Accept:") || !append("Expect:")) {
+    return CurlHeaderList(nullptr, &curl_slist_free_all);
+  }
   return list;
 }
 
@@ -204,7 +207,8 @@ bool is_followed_redirect(int status) {
 }
 
 void remove_header(std::vector<HttpHeader>& headers, std::string_view name) {
-  std::erase_if(headers, [name](const HttpHeader& h) { return equals_ignore_ascii_case(h.name, name); });
+  std::erase_if(headers,
+                [name](const HttpHeader& h) { return equals_ignore_ascii_case(h.name, name); });
 }
 
 }  // namespace

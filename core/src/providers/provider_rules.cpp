@@ -49,7 +49,9 @@ Result<std::string> provider_base_url(const ProviderConfig& account) {
 Status check_provider_api_key(const ProviderConfig& account) {
   switch (account.kind) {
     case ProviderKind::OpenRouter:
-      if (key_missing(account.api_key)) return provider_error(ProviderMessage::OpenRouterKeyMissing);
+      if (key_missing(account.api_key)) {
+        return provider_error(ProviderMessage::OpenRouterKeyMissing);
+      }
       return Status::success();
     case ProviderKind::DeepSeek:
       if (key_missing(account.api_key)) return provider_error(ProviderMessage::DeepSeekKeyMissing);
@@ -57,13 +59,17 @@ Status check_provider_api_key(const ProviderConfig& account) {
     case ProviderKind::Ollama:
       return Status::success();
     case ProviderKind::OpenAiCompatible: {
-      if (key_missing(account.api_key)) return provider_error(ProviderMessage::KeyMissing, account.label);
+      if (key_missing(account.api_key)) {
+        return provider_error(ProviderMessage::KeyMissing, account.label);
+      }
       Result<std::string> base = custom_base_url(account);
       if (!base) return std::move(base).take_error();
       return Status::success();
     }
     default:
-      if (key_missing(account.api_key)) return provider_error(ProviderMessage::KeyMissing, account.label);
+      if (key_missing(account.api_key)) {
+        return provider_error(ProviderMessage::KeyMissing, account.label);
+      }
       return Status::success();
   }
 }
@@ -73,7 +79,8 @@ ProviderConfig provider_config_for_preset(const TranslationPreset& preset) {
   account.id = preset.id;
   account.label = preset.label;
   account.kind = preset.provider_kind;
-  const std::string_view coding_plan = provider_kind_info(preset.provider_kind).coding_plan_base_url;
+  const std::string_view coding_plan =
+      provider_kind_info(preset.provider_kind).coding_plan_base_url;
   if (preset.coding_plan && !coding_plan.empty()) {
     account.base_url = std::string(coding_plan);
   } else {
