@@ -4,7 +4,7 @@ import { useLocale } from '../components/useLocale'
 import { SettingsStore } from '../lib/appSettings'
 import { applyInterfaceLanguage, watchSystemLanguage } from '../lib/interfaceLanguage'
 import { browserLanguage } from '../lib/languages'
-import { activePresetOf, presetValidity } from '../lib/providers'
+import { presetInUse, presetSetUp } from '../lib/providers'
 import { windowTitle } from '../lib/readerLayout'
 import { applyAppearance, colorSchemeQuery } from '../lib/theme'
 import { syncWindowSizeConstraints, syncWindowTitle } from '../lib/windowChrome'
@@ -48,14 +48,13 @@ export function App({ store: given }: AppProps) {
     void syncWindowSizeConstraints(undefined)
   }, [])
 
-  const active = activePresetOf(settings)
-  const presetSetUp = active !== undefined && presetValidity(active).isValid
+  const setUp = presetSetUp(presetInUse(settings, undefined))
 
   return (
     <StartScreen
       theme={settings.theme}
       onThemeToggle={() => void store.toggleTheme()}
-      showTranslationSetupCallout={loaded && !presetSetUp}
+      showTranslationSetupCallout={loaded && !setUp}
     />
   )
 }

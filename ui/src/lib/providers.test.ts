@@ -22,6 +22,8 @@ import {
   normalizeReasoningLevel,
   prepareSettingsForSave,
   presetForCommand,
+  presetInUse,
+  presetSetUp,
   presetSaveStatusOf,
   presetValidity,
   providerPickerLabel,
@@ -339,5 +341,21 @@ describe('localizeTestResult', () => {
     ],
   ])('%j', (result, localized) => {
     expect(localizeTestResult(result)).toEqual(localized)
+  })
+})
+
+describe('presetInUse', () => {
+  const a = preset({ id: 'a' })
+  const b = preset({ id: 'b', apiKeyConfigured: false })
+  it.each([
+    ['the active preset', undefined, 'a'],
+    ['the session fallback', 'b', 'b'],
+    ['a fallback that is gone', 'deleted', 'a'],
+  ])('%s', (_name, fallback, id) => {
+    expect(presetInUse({ presets: [a, b], activePresetId: 'a' }, fallback)?.id).toBe(id)
+  })
+
+  it('is set up only when valid without a key draft', () => {
+    expect([presetSetUp(a), presetSetUp(b), presetSetUp(undefined)]).toEqual([true, false, false])
   })
 })

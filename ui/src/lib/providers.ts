@@ -381,3 +381,20 @@ export function localizeTestResult(result: PresetTestResult): PresetTestResult {
   if (detail !== undefined) localized.detail = detail
   return localized
 }
+
+/** The preset translations use: the session's fallback choice while it exists, else the active one. */
+export function presetInUse(
+  settings: Pick<AppSettings, 'presets' | 'activePresetId'>,
+  sessionFallbackPresetId: string | undefined,
+): TranslationPreset | undefined {
+  const fallback =
+    sessionFallbackPresetId === undefined
+      ? undefined
+      : settings.presets.find((preset) => preset.id === sessionFallbackPresetId)
+  return fallback ?? activePresetOf(settings)
+}
+
+/** Usable for translating: valid without a key draft. */
+export function presetSetUp(preset: TranslationPreset | undefined): boolean {
+  return preset !== undefined && presetValidity(preset).isValid
+}

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import {
+  columnPlacement,
   DEFAULT_PANELS,
+  railSectionPlacement,
   navigationHandleLabel,
   readingProgress,
   resizePair,
@@ -113,5 +115,20 @@ describe('readingProgress', () => {
     ['no pages', ['pdf', 1, 0, 0, 1], { totalPages: 0, percent: 0 }],
   ] as const)('%s', (_name, [type, page, engine, list, epub], expected) => {
     expect(readingProgress(type, page, engine, list, epub)).toEqual(expected)
+  })
+})
+
+describe('placements', () => {
+  it('gives visible columns their weights and minimums, hidden ones nothing', () => {
+    expect(columnPlacement('original', DEFAULT_PANELS, {})).toEqual({ flexGrow: 620, flexShrink: 1, flexBasis: 0, minSize: 360, hidden: false })
+    expect(columnPlacement('rail', { ...DEFAULT_PANELS, chat: true }, { 'original:rail': { original: 700, rail: 500 } })).toMatchObject({ flexGrow: 500, minSize: 320 })
+    expect(columnPlacement('navigation', DEFAULT_PANELS, {})).toMatchObject({ flexGrow: 0, minSize: 0, hidden: true })
+  })
+
+  it('lets one rail section fill the rail and weighs two', () => {
+    expect(railSectionPlacement('translation', DEFAULT_PANELS, {})).toMatchObject({ flexGrow: 1, minSize: 220 })
+    const both = { ...DEFAULT_PANELS, chat: true }
+    expect([railSectionPlacement('translation', both, {}).flexGrow, railSectionPlacement('chat', both, {}).flexGrow]).toEqual([60, 40])
+    expect(railSectionPlacement('chat', DEFAULT_PANELS, {}).hidden).toBe(true)
   })
 })

@@ -204,3 +204,29 @@ export function readingProgress(
   const page = Math.min(total, Math.max(1, currentPage))
   return { totalPages: total, percent: (page / total) * 100 }
 }
+
+/** How one column or rail section is laid out in its flex row (column) or flex column (rail). */
+export interface FlexPlacement {
+  flexGrow: number
+  flexShrink: number
+  flexBasis: number
+  /** Minimum width for a column, minimum height for a rail section. */
+  minSize: number
+  hidden: boolean
+}
+
+const HIDDEN: FlexPlacement = { flexGrow: 0, flexShrink: 0, flexBasis: 0, minSize: 0, hidden: true }
+
+export function columnPlacement(column: Column, panels: PanelVisibility, stored: StoredWeights): FlexPlacement {
+  const visible = visibleColumns(panels)
+  if (!visible.includes(column)) return HIDDEN
+  const weights = resolveLayoutWeights(stored, visible, COLUMN_WEIGHTS)
+  return { flexGrow: weights[column] ?? 1, flexShrink: 1, flexBasis: 0, minSize: columnMinWidth(column, panels), hidden: false }
+}
+
+export function railSectionPlacement(section: RailSection, panels: PanelVisibility, stored: StoredWeights): FlexPlacement {
+  const visible = visibleRailSections(panels)
+  if (!visible.includes(section)) return HIDDEN
+  const grow = visible.length === 1 ? 1 : (resolveLayoutWeights(stored, visible, SECTION_WEIGHTS)[section] ?? 1)
+  return { flexGrow: grow, flexShrink: 1, flexBasis: 0, minSize: MIN_HEIGHTS[section], hidden: false }
+}
