@@ -3,6 +3,8 @@
 // carries the key.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "json/record.h"
 #include "providers/body_text.h"
 #include "providers/exchange.h"
@@ -200,8 +202,9 @@ TEST_F(Exchange, BodyThatStallsIsAFailedRead) {
   reply.drip_bytes = 8;
   reply.drip_interval = 30s;
   server_.push(std::move(reply));
+  // Long enough for the head to arrive on a busy machine; the rest of the body never does.
   ExchangeOptions options;
-  options.http.total_timeout = 300ms;
+  options.http.total_timeout = 1500ms;
   EXPECT_EQ(outcome(send(options)),
             "error: Custom · m-1 response read failed: request or response body error");
 }
@@ -320,6 +323,31 @@ TEST_F(Exchange, OpenRouterPostsToItsFixedPathWhateverTheBaseUrl) {
   EXPECT_EQ(outcome(send_chat_completion(params, options)), "ok: routed");
   ASSERT_EQ(server_.requests().size(), 1u);
   EXPECT_EQ(server_.requests()[0].target, "/api/v1/chat/completions");
+}
+
+TEST(ExchangeConcurrency, ExchangesOnSeveralThreadsShareNothing) {
+  FakeModelServer echo({.echo = true});
+  ASSERT_EQ(echo.failure(), "");
+  constexpr int kThreads = 8;
+  constexpr int kEach = 4;
+  std::vector<std::vector<std::string>> outcomes(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        ChatCompletionParams params = chat_params(custom_account(echo.base_url()));
+        params.user_prompt = "prompt " + std::to_string(t) + "." + std::to_string(i);
+        outcomes[t].push_back(outcome(send_chat_completion(params)));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kEach; ++i) {
+      EXPECT_EQ(outcomes[t][i], "ok: [[prompt " + std::to_string(t) + "." + std::to_string(i) + "]]");
+    }
+  }
+  EXPECT_EQ(echo.requests().size(), size_t{kThreads * kEach});
 }
 
 // --- reading error bodies, without a server ------------------------------------------------
