@@ -1,7 +1,8 @@
 // Handing a book to the interface: reading a generated 50 MB PDF-like file, writing its reply
 // (the JSON array of byte values the command answers with), both together, and packing an
 // unpacked book folder of 200 chapters (about 12 MB) into a zip archive. Prints MB/s of input
-// and the process's peak memory. The runner's end-to-end figure is read_pdf_file_runner.sh.
+// and the process's peak memory; FreshReplyBuffer shows how much of the reply's time is only
+// the first touch of its new memory. The runner's end-to-end figure is read_pdf_file_runner.sh.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -107,6 +108,16 @@ void BM_EncodeReply(benchmark::State& state) {
   report_peak_memory(state);
 }
 
+// What the encoder cannot avoid: a fresh reply buffer of four characters per byte, zeroed
+// and so faulted in page by page. EncodeReply less this is the encoding proper.
+void BM_FreshReplyBuffer(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string buffer(kBookBytes * 4 + 2, '\0');
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBookBytes));
+}
+
 // The command's whole work on one book: read, then reply.
 void BM_ReadPdfFileReply(benchmark::State& state) {
   const std::string path = fixture().book.string();
@@ -136,6 +147,7 @@ void BM_PackBookFolder(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadBookFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreshReplyBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeReply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPdfFileReply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackBookFolder)->Unit(benchmark::kMillisecond);
