@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/config_dir.h"
 #include "platform/file_system.h"
 #include "platform/os_error.h"
@@ -250,11 +251,8 @@ Result<std::string> read_machine_id(std::span<const std::string_view> candidates
   RealFileSystem files;
   for (std::string_view candidate : candidates) {
     auto text = files.read_file(fs::path(candidate));
-    if (!text) continue;
-    const auto first = text->find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) continue;
-    const auto last = text->find_last_not_of(" \t\r\n");
-    return text->substr(first, last - first + 1);
+    if (!text || is_blank(*text)) continue;
+    return trimmed(*text);
   }
   return secret_error(SecretError::MachineIdUnavailable);
 }

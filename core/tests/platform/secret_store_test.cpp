@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -172,6 +173,14 @@ TEST_F(LocalSecretStoreTest, RefusesAMasterSecretThatIsNotPrivate) {
   EXPECT_EQ(store_.unprotect(stored).error(), not_private);
   EXPECT_EQ(store_.protect(kApiKey).error(), not_private);
   EXPECT_EQ(store_.check_usable().error(), not_private);
+
+  if (::geteuid() == 0) {  // only the superuser can hand the file to another user
+    fs::permissions(file, fs::perms(0600));
+    ASSERT_EQ(::chown(file.c_str(), 4242, 4242), 0);
+    EXPECT_EQ(store_.unprotect(stored).error(), not_private);
+    EXPECT_EQ(store_.check_usable().error(), not_private);
+    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+  }
 
   fs::rename(file, state_ / "real");
   fs::permissions(state_ / "real", fs::perms(0600));

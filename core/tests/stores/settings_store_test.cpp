@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "providers/provider_accounts.h"
+#include "stores/settings_errors.h"
 #include "stores/settings_support.h"
 
 namespace tessary {
@@ -291,6 +292,15 @@ TEST_F(SettingsStoreTest, AnUnusableMasterSecretFailsTheSaveAndWritesNothing) {
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), message);
   EXPECT_EQ(names(), std::vector<std::string>{});
+}
+
+TEST(SettingsMessages, CatalogueMatchesTheCodes) {
+  for (size_t i = 0; i < std::size(kSettingsMessages); ++i) {
+    EXPECT_EQ(static_cast<size_t>(kSettingsMessages[i].code), i) << kSettingsMessages[i].text;
+  }
+  EXPECT_EQ(settings_error(SettingsError::UnknownPreset, "p ").message, "Unknown preset: p ");
+  EXPECT_EQ(settings_error(SettingsError::OpenRouterKeyEmpty, "ignored").message,
+            "OpenRouter API key is empty.");
 }
 
 TEST_F(SettingsStoreTest, ResolvesTheCacheIdentityOfAPresetByItsExactId) {
