@@ -198,7 +198,11 @@ Result<AppSettings> load_app_settings(const SettingsStoreContext& context) {
   }
   auto accounts_path = data_file_path(context.data(), kTranslationProvidersFile);
   if (!accounts_path) return std::move(accounts_path).take_error();
-  if (!context.files.exists(*accounts_path)) return default_app_settings();
+  // As for every data file, only an accounts file that is not there counts as missing; one
+  // that cannot be looked at fails the load rather than passing for a fresh install.
+  auto accounts_present = context.files.probe(*accounts_path);
+  if (!accounts_present) return std::move(accounts_present).take_error();
+  if (!*accounts_present) return default_app_settings();
   auto providers = load_translation_providers(context);
   if (!providers) return std::move(providers).take_error();
   return settings_from_accounts(*providers);

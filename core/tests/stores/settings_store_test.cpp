@@ -255,6 +255,15 @@ TEST_F(SettingsStoreTest, TheKeyFileMirrorsTheFirstOpenRouterPreset) {
   EXPECT_TRUE(reply->presets[0].api_key_configured) << "the stored key was merged back";
 }
 
+TEST_F(SettingsStoreTest, AnAccountsFileThatCannotBeLookedAtFailsTheLoad) {
+  put_accounts(default_translation_providers("sk-or"));
+  files_.fail(FsFault{.operation = FsOperation::Probe, .os_error = EACCES,
+                      .path_contains = std::string(kTranslationProvidersFile)});
+  auto loaded = load_app_settings(context_);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "Permission denied (os error 13)");
+}
+
 TEST_F(SettingsStoreTest, KeyInfoFallsBackToTheKeyFile) {
   EXPECT_FALSE(get_openrouter_key_info(context_).exists);
   put(kOpenRouterKeyFile, "sk-file");
