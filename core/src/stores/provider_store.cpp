@@ -10,14 +10,12 @@
 namespace tessary {
 namespace {
 
-ProviderConfig* find_account(TranslationProviders& providers, std::string_view id) {
+// The first account with exactly this id (ids are compared byte for byte, never trimmed).
+template <class Providers>
+auto* find_account(Providers& providers, std::string_view id) {
   auto found = std::find_if(providers.providers.begin(), providers.providers.end(),
                             [&](const ProviderConfig& account) { return account.id == id; });
   return found == providers.providers.end() ? nullptr : &*found;
-}
-
-const ProviderConfig* find_account(const TranslationProviders& providers, std::string_view id) {
-  return find_account(const_cast<TranslationProviders&>(providers), id);
 }
 
 bool has_key(const std::optional<std::string>& key) { return key && !is_blank(*key); }

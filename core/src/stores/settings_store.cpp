@@ -113,17 +113,15 @@ SettingsLanguage default_translation_language() {
 }
 
 AppSettings default_app_settings() {
-  AppSettings settings;
-  settings.theme = Theme::System;
-  settings.app_language = default_app_language();
-  settings.default_language = default_translation_language();
-  settings.active_preset_id.clear();
-  settings.auto_fallback_enabled = false;
-  settings.auto_translate_next_pages = 1;
-  settings.translate_all_slow_mode = false;
-  settings.accent_color = AccentColor::Blue;
-  settings.presets.clear();
-  return settings;
+  return AppSettings{.theme = Theme::System,
+                     .app_language = default_app_language(),
+                     .default_language = default_translation_language(),
+                     .active_preset_id = "",
+                     .auto_fallback_enabled = false,
+                     .auto_translate_next_pages = 1,
+                     .translate_all_slow_mode = false,
+                     .accent_color = AccentColor::Blue,
+                     .presets = {}};
 }
 
 std::string language_display_name(std::string_view code) {
