@@ -27,6 +27,7 @@
 #include "records/arguments.h"
 #include "records/caches.h"
 #include "records/replies.h"
+#include "stores/sentence_cache.h"  // source_hash: page keys carry the same digest
 
 namespace tessary {
 
