@@ -2,10 +2,12 @@
 
 namespace tessary {
 
-std::string engine_message(EngineMessage code, std::initializer_list<std::string_view> args) {
-  const std::string_view pattern = kEngineMessages[static_cast<size_t>(code)].text;
+std::string fill_placeholders(std::string_view pattern,
+                              std::initializer_list<std::string_view> args) {
+  size_t length = pattern.size();
+  for (std::string_view arg : args) length += arg.size();
   std::string out;
-  out.reserve(pattern.size() + 32);
+  out.reserve(length);
   auto next = args.begin();
   size_t at = 0;
   while (at < pattern.size()) {
@@ -19,6 +21,10 @@ std::string engine_message(EngineMessage code, std::initializer_list<std::string
     at = hole + 2;
   }
   return out;
+}
+
+std::string engine_message(EngineMessage code, std::initializer_list<std::string_view> args) {
+  return fill_placeholders(kEngineMessages[static_cast<size_t>(code)].text, args);
 }
 
 }  // namespace tessary

@@ -14,6 +14,19 @@ namespace tessary {
 
 enum class EngineMessage : unsigned char {
   NoAttempts,
+  NoPresetConfigured,
+  ReplyUnreadable,          // reader's message, content preview
+  TranslationJsonUnreadable,
+  IncompleteTranslations,   // label
+  SharedCacheNotUpdated,
+  SentenceResultsNotSaved,
+  PageTextEmpty,
+  EmptyTranslation,         // label
+  PageNotSaved,
+  SelectionTextEmpty,
+  WordLookupJsonUnreadable,  // reader's message, content preview
+  ModelRequired,
+  PresetTestPassed,
   Count,
 };
 
@@ -26,8 +39,29 @@ inline constexpr EngineMessageText kEngineMessages[] = {
     // An attempt list is never empty (it starts with the requested preset); said rather than
     // assumed should a caller ever pass one.
     {EngineMessage::NoAttempts, "No preset to try."},
+    {EngineMessage::NoPresetConfigured, "No preset configured."},
+    {EngineMessage::ReplyUnreadable, "{} (content: {})"},
+    {EngineMessage::TranslationJsonUnreadable, "Failed to parse translation JSON: {}"},
+    {EngineMessage::IncompleteTranslations, "{} returned incomplete translations."},
+    {EngineMessage::SharedCacheNotUpdated,
+     "tessary could not update its shared translation cache: {}"},
+    {EngineMessage::SentenceResultsNotSaved,
+     "Translation succeeded, but tessary could not save these results locally: {}"},
+    {EngineMessage::PageTextEmpty, "Page text is empty."},
+    {EngineMessage::EmptyTranslation, "{} returned an empty translation."},
+    {EngineMessage::PageNotSaved,
+     "Translation succeeded, but tessary could not save this page locally: {}"},
+    {EngineMessage::SelectionTextEmpty, "Selection text is empty."},
+    {EngineMessage::WordLookupJsonUnreadable, "Failed to parse word lookup JSON: {} (content: {})"},
+    {EngineMessage::ModelRequired, "Model is required."},
+    {EngineMessage::PresetTestPassed, "Short translation test passed."},
 };
 static_assert(std::size(kEngineMessages) == static_cast<size_t>(EngineMessage::Count));
+
+// The pattern with each "{}" replaced by the next argument; the arguments are inserted as
+// they are and never searched for "{}" themselves. Also fills the prompt templates.
+std::string fill_placeholders(std::string_view pattern,
+                              std::initializer_list<std::string_view> args);
 
 std::string engine_message(EngineMessage code, std::initializer_list<std::string_view> args = {});
 
