@@ -108,8 +108,12 @@ TEST(ProviderRecords, FileAndReplyForms) {
   EXPECT_EQ(encode_translation_providers_reply(providers),
             R"({"activeProviderId":"a","providers":[{"id":"a","label":"A","kind":"deepseek","baseUrl":null,)"
             R"("apiKey":"k","apiKeyConfigured":false,"defaultModel":null}]})");
-  EXPECT_EQ(serialize_provider_config_pretty(providers.providers[0]),
-            serialize_provider_config_pretty(*deserialize_provider_config(serialize_provider_config(providers.providers[0]))));
+  Result<ProviderConfig> account = deserialize_provider_config(serialize_provider_config(providers.providers[0]));
+  ASSERT_TRUE(account.ok()) << account.error();
+  EXPECT_EQ(*account, providers.providers[0]);
+  EXPECT_EQ(serialize_provider_config_pretty(*account),
+            "{\n  \"id\": \"a\",\n  \"label\": \"A\",\n  \"kind\": \"deepseek\",\n  \"baseUrl\": null,\n"
+            "  \"apiKey\": \"k\",\n  \"apiKeyConfigured\": false,\n  \"defaultModel\": null\n}");
 }
 
 TEST(ProviderRecords, KeysAreIdentifiedByExactBytes) {
