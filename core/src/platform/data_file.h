@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 
 #include "common/result.h"
 #include "platform/config_dir.h"
+#include "platform/file_locks.h"
 #include "platform/file_system.h"
 
 namespace tessary {
@@ -162,6 +164,89 @@ Status save_or_remove_data_file(const DataFileContext& context, std::string_view
                                 const DataFileWording& wording = kPlainWording) {
   if (!has_entries) return remove_data_file_if_present(context, file_name);
   return save_data_file(context, file_name, record, std::forward<Writer>(write), wording);
+}
+
+namespace data_file_detail {
+
+// A change returns nothing (always save), a bool (save only when true: the change found
+// something to do), a Status, or a Result of a value the caller wants back (the stored
+// record, say); a failed change saves nothing.
+template <class Outcome>
+struct ChangeResult {
+  using type = Outcome;
+};
+template <>
+struct ChangeResult<void> {
+  using type = Status;
+};
+template <>
+struct ChangeResult<bool> {
+  using type = Status;
+};
+
+template <class Change, class T>
+using ChangeOutcome = typename ChangeResult<std::invoke_result_t<Change&, T&>>::type;
+
+template <class Reader, class Missing, class Writer, class Change, class Save>
+ChangeOutcome<Change, ReaderValue<Reader>> locked_update(
+    const DataFileContext& context, std::string_view file_name, Reader& read, Missing&& missing,
+    Change& change, const DataFileWording& wording, Save&& save) {
+  using Returned = std::invoke_result_t<Change&, ReaderValue<Reader>&>;
+  auto path = data_file_path(context, file_name);
+  if (!path) return std::move(path).take_error();
+  std::scoped_lock lock{file_lock(*path)};
+  auto record = load_data_file(context, file_name, read, std::forward<Missing>(missing), wording);
+  if (!record) return std::move(record).take_error();
+  if constexpr (std::is_void_v<Returned>) {
+    std::invoke(change, *record);
+    return save(*record);
+  } else if constexpr (std::is_same_v<Returned, bool>) {
+    if (!std::invoke(change, *record)) return Status::success();
+    return save(*record);
+  } else {
+    auto outcome = std::invoke(change, *record);
+    if (!outcome) return outcome;
+    if (Status saved = save(*record); !saved) return std::move(saved).take_error();
+    return outcome;
+  }
+}
+
+}  // namespace data_file_detail
+
+// One load-modify-save of a data file, holding the file's lock (platform/file_locks.h) from
+// the load to the save so that two writers in the process never save over each other's
+// changes and no clear is undone. `change` edits the loaded record in place; when it fails,
+// nothing is saved. Never hold the lock across a network request: do the slow work first,
+// then merge its result in here.
+//
+//   update_data_file(ctx, "translation_cache.json", read_cache, [] { return Cache{}; },
+//                    write_cache_pretty, [&](Cache& cache) { cache.entries[key] = text; },
+//                    kTranslationCacheWording);
+template <class Reader, class Missing, class Writer, class Change>
+auto update_data_file(const DataFileContext& context, std::string_view file_name, Reader&& read,
+                      Missing&& missing, Writer&& write, Change&& change,
+                      const DataFileWording& wording = kPlainWording) {
+  using T = data_file_detail::ReaderValue<Reader>;
+  return data_file_detail::locked_update<Reader, Missing, Writer, Change>(
+      context, file_name, read, std::forward<Missing>(missing), change, wording,
+      [&](const T& record) { return save_data_file(context, file_name, record, write, wording); });
+}
+
+// The same for the caches: a record left with no entries (`has_entries(record)` false) is
+// not written; its file is removed instead.
+template <class Reader, class Missing, class Writer, class HasEntries, class Change>
+auto update_or_remove_data_file(const DataFileContext& context, std::string_view file_name,
+                                Reader&& read, Missing&& missing, Writer&& write,
+                                HasEntries&& has_entries, Change&& change,
+                                const DataFileWording& wording = kPlainWording) {
+  using T = data_file_detail::ReaderValue<Reader>;
+  return data_file_detail::locked_update<Reader, Missing, Writer, Change>(
+      context, file_name, read, std::forward<Missing>(missing), change, wording,
+      [&](const T& record) {
+        return save_or_remove_data_file(context, file_name, record,
+                                        static_cast<bool>(std::invoke(has_entries, record)),
+                                        write, wording);
+      });
 }
 
 }  // namespace tessary
