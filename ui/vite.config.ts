@@ -25,10 +25,29 @@ function localeTablesCheck(): Plugin {
   }
 }
 
+const PDFJS_DIR = join(import.meta.dirname, 'node_modules/pdfjs-dist')
+
+// PDF.js reads its character maps (CJK text) and standard font data (books that do not embed
+// the standard fonts) at run time; they ship beside the interface under pdfjs/.
+function pdfjsDataFiles(): Plugin {
+  return {
+    name: 'tessary-pdfjs-data',
+    apply: 'build',
+    generateBundle() {
+      for (const folder of ['cmaps', 'standard_fonts']) {
+        for (const file of readdirSync(join(PDFJS_DIR, folder))) {
+          if (file.startsWith('LICENSE')) continue
+          this.emitFile({ type: 'asset', fileName: `pdfjs/${folder}/${file}`, source: readFileSync(join(PDFJS_DIR, folder, file)) })
+        }
+      }
+    },
+  }
+}
+
 export default defineConfig({
   // Relative asset paths: the program serves dist/ from its own URI scheme, not from a web server root.
   base: './',
-  plugins: [react(), localeTablesCheck()],
+  plugins: [react(), localeTablesCheck(), pdfjsDataFiles()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import '../locales/shortlist'
+import { ToastProvider } from '../components/ToastProvider'
 import { FakeCore } from '../lib/fakeCore'
 import { setLocale } from '../lib/i18n'
 import type { AppSettings } from '../lib/records'
@@ -32,7 +33,11 @@ afterEach(() => {
 describe('App', () => {
   it('speaks the stored language and paints the stored theme and accent', async () => {
     core.reply('get_app_settings', settings)
-    render(<App />)
+    render(
+      <ToastProvider>
+        <App />
+      </ToastProvider>,
+    )
     expect(await screen.findByText('Ouvrir un PDF ou un EPUB')).toBeInTheDocument()
     expect(screen.getByText('La traduction n’est pas encore configurée.')).toBeInTheDocument()
     expect(document.documentElement.lang).toBe('fr')
@@ -46,7 +51,11 @@ describe('App', () => {
     core.fail('get_app_settings', 'Failed to resolve app config directory.')
     const error = console.error
     console.error = () => {}
-    render(<App />)
+    render(
+      <ToastProvider>
+        <App />
+      </ToastProvider>,
+    )
     expect(await screen.findByText('Translation is not set up yet.')).toBeInTheDocument()
     console.error = error
   })
@@ -54,7 +63,11 @@ describe('App', () => {
   it('saves the next theme when the toggle is clicked', async () => {
     core.reply('get_app_settings', { ...settings, appLanguage: { code: 'en', label: 'English' } })
     core.reply('save_app_settings', ({ settings: sent }) => sent)
-    render(<App />)
+    render(
+      <ToastProvider>
+        <App />
+      </ToastProvider>,
+    )
     const toggle = await screen.findByRole('button', { name: 'Theme: Dark' })
     act(() => {
       fireEvent.click(toggle)

@@ -1,27 +1,59 @@
-import { useEffect, useLayoutEffect, useState, useSyncExternalStore } from 'react'
+import { useCallback, useEffect, useLayoutEffect, useState, useSyncExternalStore } from 'react'
+import { ReaderScreen } from '../components/ReaderScreen'
 import { StartScreen } from '../components/StartScreen'
+import { useToast } from '../components/ToastProvider'
 import { useLocale } from '../components/useLocale'
 import { SettingsStore } from '../lib/appSettings'
 import { applyInterfaceLanguage, watchSystemLanguage } from '../lib/interfaceLanguage'
 import { browserLanguage } from '../lib/languages'
+import type { OpenPdfDocument } from '../lib/pdfDocument'
 import { presetInUse, presetSetUp } from '../lib/providers'
-import { windowTitle } from '../lib/readerLayout'
+import { describeFocus, hasOpenOverlay, readerKeyIntent } from '../lib/readerKeys'
+import { DEFAULT_PANELS, togglePanel, windowTitle, type PanelVisibility } from '../lib/readerLayout'
+import { ReaderStore } from '../lib/readerStore'
+import { browserStorage, loadPdfNavPrefs, savePdfNavPrefs, type PdfNavTab } from '../lib/storedPrefs'
 import { applyAppearance, colorSchemeQuery } from '../lib/theme'
 import { syncWindowSizeConstraints, syncWindowTitle } from '../lib/windowChrome'
 
 export interface AppProps {
   /** The live settings; a fresh store reading the core when none is given. */
   store?: SettingsStore
+  /** The PDF engine; PDF.js itself when none is given. */
+  openPdfDocument?: OpenPdfDocument
 }
 
-/** The root of the interface: the live settings, the interface language, the appearance and
- *  the window, with the start screen for now. */
-export function App({ store: given }: AppProps) {
+const lazyEngine: OpenPdfDocument = (bytes) => {
+  const loading = import('../lib/pdfEngine').then((engine) => engine.openPdfDocument(bytes))
+  return {
+    promise: loading.then((task) => task.promise),
+    destroy: () => loading.then((task) => task.destroy()),
+  }
+}
+
+/** The root of the interface: the live settings, the reader, the interface language, the
+ *  appearance and the window. */
+export function App({ store: given, openPdfDocument = lazyEngine }: AppProps) {
   const [store] = useState(() => given ?? new SettingsStore())
   const { settings, loaded } = useSyncExternalStore(store.subscribe, store.getSnapshot)
   const [systemLanguage, setSystemLanguage] = useState(() => browserLanguage(globalThis.navigator))
+  const { showToast } = useToast()
+  const [reader] = useState(
+    () =>
+      new ReaderStore({
+        settings: store,
+        openPdfDocument,
+        storage: browserStorage(),
+        browserLanguage: () => browserLanguage(globalThis.navigator),
+      }),
+  )
+  const view = useSyncExternalStore(reader.subscribe, reader.getSnapshot)
+  const [panels, setPanels] = useState<PanelVisibility>(DEFAULT_PANELS)
+  const [navPrefs] = useState(() => loadPdfNavPrefs(browserStorage()))
+  const [navTab, setNavTab] = useState<PdfNavTab>(navPrefs.tab)
   useLocale()
 
+  useEffect(() => reader.setToastSink(showToast), [reader, showToast])
+  useEffect(() => reader.start(), [reader])
   useEffect(() => {
     void store.load()
   }, [store])
@@ -42,19 +74,93 @@ export function App({ store: given }: AppProps) {
     [settings.theme, settings.accentColor],
   )
 
-  // The start screen: the product name as title and no bounds on the window's size.
   useEffect(() => {
-    void syncWindowTitle(windowTitle('home', null))
-    void syncWindowSizeConstraints(undefined)
-  }, [])
+    void syncWindowTitle(windowTitle(view.view, view.title))
+  }, [view.view, view.title])
+  useEffect(() => {
+    if (view.view === 'home') void syncWindowSizeConstraints(undefined)
+  }, [view.view])
 
-  const setUp = presetSetUp(presetInUse(settings, undefined))
+  const changeNavTab = useCallback(
+    (tab: PdfNavTab) => {
+      setNavTab(tab)
+      savePdfNavPrefs(browserStorage(), { ...navPrefs, tab })
+    },
+    [navPrefs],
+  )
 
+  useEffect(() => {
+    const ac = new AbortController()
+    window.addEventListener(
+      'keydown',
+      (event) => {
+        const intent = readerKeyIntent(
+          event,
+          describeFocus(document.activeElement),
+          { view: reader.getSnapshot().view, panels, overlayOpen: hasOpenOverlay(document) },
+        )
+        if (intent === undefined) return
+        const s = reader.getSnapshot()
+        event.preventDefault()
+        switch (intent) {
+          case 'open-file':
+            void reader.openBookFile()
+            break
+          case 'toggle-chat':
+            setPanels((p) => togglePanel(p, 'chat'))
+            break
+          case 'hide-chat':
+            setPanels((p) => togglePanel(p, 'chat'))
+            break
+          case 'close-book':
+            reader.closeBook()
+            break
+          case 'previous-page':
+            reader.goToPage(s.currentPage - 1)
+            break
+          case 'next-page':
+            reader.goToPage(s.currentPage + 1)
+            break
+          case 'zoom-in':
+            reader.setManualScale(s.resolvedScale + 0.05)
+            break
+          case 'zoom-out':
+            reader.setManualScale(s.resolvedScale - 0.05)
+            break
+          case 'zoom-fit-width':
+            reader.setZoomMode('fit-width')
+            break
+        }
+      },
+      { signal: ac.signal },
+    )
+    return () => ac.abort()
+  }, [reader, panels])
+
+  const setUp = presetSetUp(presetInUse(settings, view.sessionFallbackPresetId))
+
+  if (view.view === 'reader') {
+    return (
+      <ReaderScreen
+        reader={reader}
+        view={view}
+        settings={settings}
+        panels={panels}
+        onPanelsChange={setPanels}
+        navTab={navTab}
+        onNavTabChange={changeNavTab}
+        theme={settings.theme}
+        onThemeToggle={() => void store.toggleTheme()}
+        showToast={showToast}
+      />
+    )
+  }
   return (
     <StartScreen
       theme={settings.theme}
       onThemeToggle={() => void store.toggleTheme()}
       showTranslationSetupCallout={loaded && !setUp}
+      onOpenFile={() => void reader.openBookFile()}
     />
   )
 }
