@@ -12,6 +12,7 @@
 #include "engine/reply_parsing.h"
 #include "providers/exchange.h"
 #include "stores/sentence_cache.h"
+#include "stores/sentence_cache_snapshot.h"
 #include "stores/settings_store.h"
 
 namespace tessary {
@@ -28,20 +29,26 @@ FallbackTrace trace_without_request(const std::string& preset_id,
   return trace;
 }
 
-// Sets the entries in the cache reloaded under its lock. A cache that cannot be read is its
-// own failure; one that cannot be written says that the translations were made all the same.
+// Sets the entries in the cache as it is now, under its lock: into the snapshot's map when
+// the file is unchanged since it was taken, else into the file read afresh. A cache that
+// cannot be read is its own failure; one that cannot be written says that the translations
+// were made all the same.
 Status store_translations(const DataFileContext& data,
+                          std::optional<SentenceCacheSnapshot> snapshot,
                           std::span<const SentenceCacheEntry> entries) {
   if (entries.empty()) return Status::success();
   bool loaded = false;
-  Status stored = update_translation_cache(data, [&](SentenceCache& cache) {
+  auto set_entries = [&](SentenceCache& cache) {
     loaded = true;
     bool changed = false;
     for (const SentenceCacheEntry& entry : entries) {
       changed = cache.set(entry.key, entry.translation) || changed;
     }
     return changed;
-  });
+  };
+  Status stored = snapshot
+                      ? update_translation_cache_from(data, std::move(*snapshot), set_entries)
+                      : update_translation_cache(data, set_entries);
   if (stored || !loaded) return stored;
   return engine_error(EngineMessage::SentenceResultsNotSaved, {stored.error()});
 }
@@ -69,11 +76,16 @@ class BatchRun {
   const SentenceBatchRequest& request_;
   FoundTranslations found_;
   std::vector<TranslateSentence> pending_;  // input order, duplicates kept
+  // The cache as the look-ups read it, for the first store to save into without parsing the
+  // file again; dropped once used, and when a look-up changed the map.
+  std::optional<SentenceCacheSnapshot> snapshot_;
 };
 
 Status BatchRun::take_cached() {
-  Result<SentenceCache> cache = load_translation_cache(context_.data());
-  if (!cache) return std::move(cache).take_error();
+  Result<SentenceCacheSnapshot> loaded = load_translation_cache_snapshot(context_.data());
+  if (!loaded) return std::move(loaded).take_error();
+  SentenceCache& cache = loaded->cache;
+  bool map_changed = false;
   const std::unordered_set<std::string_view> forced(request_.force_fresh_ids.begin(),
                                                     request_.force_fresh_ids.end());
   const std::string& code = request_.target_language.code;
@@ -81,7 +93,8 @@ Status BatchRun::take_cached() {
   for (const TranslateSentence& sentence : request_.sentences) {
     std::optional<SentenceLookup> hit;
     if (!forced.contains(sentence.sid)) {
-      hit = lookup_sentence_translation(*cache, sentence.sid, sentence.text, code);
+      hit = lookup_sentence_translation(cache, sentence.sid, sentence.text, code);
+      map_changed = map_changed || (hit && hit->adopted);
     }
     // A blank entry (older versions stored them) is asked again rather than shown as done.
     if (!hit || is_blank(hit->translation)) {
@@ -91,6 +104,7 @@ Status BatchRun::take_cached() {
     if (hit->adopted) adopted.push_back(SentenceRef{sentence.sid, sentence.text, code});
     found_[sentence.sid] = std::move(hit->translation);
   }
+  if (!map_changed) snapshot_ = std::move(loaded).value();
   if (adopted.empty()) return Status::success();
   Status kept = store_adopted_sentence_translations(context_.data(), adopted);
   if (!kept) return engine_error(EngineMessage::SharedCacheNotUpdated, {kept.error()});
@@ -141,7 +155,9 @@ Status BatchRun::attempt(const TranslationPreset& preset) {
         pair.translation});
     answered.push_back(&pair);
   }
-  if (Status stored = store_translations(context_.data(), entries); !stored) return stored;
+  Status stored = store_translations(context_.data(), std::exchange(snapshot_, std::nullopt),
+                                     entries);
+  if (!stored) return stored;
   for (SentenceTranslation* pair : answered) found_[pair->sid] = std::move(pair->translation);
 
   std::erase_if(pending_, [&](const TranslateSentence& s) { return found_.contains(s.sid); });

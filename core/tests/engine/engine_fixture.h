@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "commands/app_handle.h"
@@ -18,6 +20,7 @@
 #include "json/timestamp.h"
 #include "platform/clock.h"
 #include "platform/config_dir.h"
+#include "platform/file_system.h"
 #include "records/settings.h"
 #include "stores/settings_store.h"
 #include "support/fake_model_server.h"
@@ -51,6 +54,42 @@ class RecordingEmitter final : public EventEmitter {
  private:
   mutable std::mutex mutex_;
   std::vector<RecordedEvent> events_;
+};
+
+// Calls `meanwhile` once, right after the named data file is first read: what another call
+// does between this call's load and its store.
+class AfterFirstRead final : public FileSystem {
+ public:
+  AfterFirstRead(FileSystem& inner, std::string_view file_name, std::function<void()> meanwhile)
+      : inner_(inner), file_name_(file_name), meanwhile_(std::move(meanwhile)) {}
+
+  bool exists(const std::filesystem::path& p) override { return inner_.exists(p); }
+  Result<bool> probe(const std::filesystem::path& p) override { return inner_.probe(p); }
+  Result<uint64_t> file_size(const std::filesystem::path& p) override {
+    return inner_.file_size(p);
+  }
+  Result<std::string> read_file(const std::filesystem::path& p) override {
+    Result<std::string> text = inner_.read_file(p);
+    if (p.filename() == file_name_ && meanwhile_) std::exchange(meanwhile_, nullptr)();
+    return text;
+  }
+  Status create_dir_all(const std::filesystem::path& p) override {
+    return inner_.create_dir_all(p);
+  }
+  Status copy_file(const std::filesystem::path& a, const std::filesystem::path& b) override {
+    return inner_.copy_file(a, b);
+  }
+  Status replace_file_atomically(const std::filesystem::path& p, std::string_view t) override {
+    return inner_.replace_file_atomically(p, t);
+  }
+  Result<RemoveOutcome> remove_file(const std::filesystem::path& p) override {
+    return inner_.remove_file(p);
+  }
+
+ private:
+  FileSystem& inner_;
+  std::string file_name_;
+  std::function<void()> meanwhile_;
 };
 
 // The label normalisation gives a custom preset of that model.

@@ -2,8 +2,6 @@
 // every preset tried and written after a fresh translation, and the failures that end a call.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "engine/page_translation.h"
 #include "engine/prompts.h"
 #include "engine_fixture.h"
@@ -30,43 +28,6 @@ std::string outcome(const Result<PageTranslationResult>& result) {
 std::string trace(const Result<PageTranslationResult>& result) {
   return result ? json::write_compact(result->fallback_trace) : "error: " + result.error();
 }
-
-// Calls `meanwhile` once, right after the page cache is first looked for: what another call
-// does between this call's look-up and its store.
-class PageCacheReadHook final : public FileSystem {
- public:
-  PageCacheReadHook(FileSystem& inner, std::function<void()> meanwhile)
-      : inner_(inner), meanwhile_(std::move(meanwhile)) {}
-
-  bool exists(const std::filesystem::path& p) override { return inner_.exists(p); }
-  Result<bool> probe(const std::filesystem::path& p) override {
-    Result<bool> present = inner_.probe(p);
-    if (p.filename() == kPageCacheFile && meanwhile_) std::exchange(meanwhile_, nullptr)();
-    return present;
-  }
-  Result<uint64_t> file_size(const std::filesystem::path& p) override {
-    return inner_.file_size(p);
-  }
-  Result<std::string> read_file(const std::filesystem::path& p) override {
-    return inner_.read_file(p);
-  }
-  Status create_dir_all(const std::filesystem::path& p) override {
-    return inner_.create_dir_all(p);
-  }
-  Status copy_file(const std::filesystem::path& a, const std::filesystem::path& b) override {
-    return inner_.copy_file(a, b);
-  }
-  Status replace_file_atomically(const std::filesystem::path& p, std::string_view t) override {
-    return inner_.replace_file_atomically(p, t);
-  }
-  Result<RemoveOutcome> remove_file(const std::filesystem::path& p) override {
-    return inner_.remove_file(p);
-  }
-
- private:
-  FileSystem& inner_;
-  std::function<void()> meanwhile_;
-};
 
 class PageTranslation : public engine_test::EngineTest {
  protected:
@@ -210,14 +171,16 @@ TEST_F(PageTranslation, TheNextPresetLooksInTheCacheFirst) {
 // while the model was answering is kept.
 TEST_F(PageTranslation, APageStoredMeanwhileSurvivesTheStore) {
   store_presets({preset("a")});
+  store(key_for("a", "m-a", "Page two."), entry("Page deux.", "a", "m-a"));
   const std::string other = key_for("a", "m-a", "Page four.");
-  PageCacheReadHook hooked(files_, [&] { store(other, entry("Page quatre.", "a", "m-a")); });
+  engine_test::AfterFirstRead hooked(files_, kPageCacheFile,
+                                     [&] { store(other, entry("Page quatre.", "a", "m-a")); });
   AppHandle app{config_dir_, events_, hooked, clock_, secrets_};
   server_.push(chat_reply("Page trois."));
   EXPECT_EQ(outcome(translate_page_text(EngineContext{app}, request("Page three."))),
             "fresh: Page trois.");
   const PageTranslationCache cache = page_cache();
-  EXPECT_EQ(cache.entries.size(), 2u);
+  EXPECT_EQ(cache.entries.size(), 3u);
   EXPECT_TRUE(cache.entries.contains(other));
   EXPECT_TRUE(cache.entries.contains(key_for("a", "m-a", "Page three.")));
 }

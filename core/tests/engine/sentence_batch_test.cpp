@@ -264,6 +264,22 @@ TEST_F(SentenceBatch, ACacheThatCannotBeSavedStopsTheFallback) {
                            R"("attemptCount":1,"lastError":")" + error + "\"}}"}}));
 }
 
+// The translations are stored into the cache as it is after the reply: what another call
+// stored while the model was answering is kept.
+TEST_F(SentenceBatch, EntriesStoredMeanwhileSurviveTheStore) {
+  store_presets({preset("a")});
+  cache({{kOne, "Eins."}});
+  engine_test::AfterFirstRead hooked(files_, kSentenceCacheFile,
+                                     [&] { cache({{kThree, "Drei."}}); });
+  AppHandle app{config_dir_, events_, hooked, clock_, secrets_};
+  server_.push(chat_reply(items({{kTwo.sid, "Zwei."}})));
+  const auto result = translate_sentence_batch(
+      EngineContext{app}, SentenceBatchRequest{"a", 0, kGerman, {kOne, kTwo}, {}, std::nullopt});
+  EXPECT_EQ(outcome(result), "d1:p1:a=Eins. | d1:p1:b=Zwei.");
+  EXPECT_EQ(cached_keys(),
+            (std::vector{key(kOne, "Eins."), key(kTwo, "Zwei."), key(kThree, "Drei.")}));
+}
+
 TEST_F(SentenceBatch, DuplicatesAreSentAndAnsweredInEveryPlace) {
   store_presets({preset("a")});
   server_.push(chat_reply(items({{kOne.sid, "Eins."}, {kTwo.sid, "Zwei."}})));
