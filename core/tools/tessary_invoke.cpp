@@ -75,6 +75,10 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& options
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  // Answers are written to std::cout from worker threads under the output's lock; a tied
+  // std::cin would flush std::cout from this thread before each read, outside that lock, and
+  // a reply could come out twice or torn.
+  std::cin.tie(nullptr);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::cout << kUsage;
