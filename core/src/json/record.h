@@ -574,20 +574,22 @@ struct Codec<StringMap<X>> {
     if (!r.enter()) return false;
     r.eat();
     out.clear();
+    // The entries are gathered first so the table is sized once; growing it entry by entry
+    // rehashes every node about twice over for a cache of 100,000 entries.
+    std::vector<std::pair<std::string, X>> entries;
     bool first = true;
-    std::string key;
     for (;;) {
       const int step = detail::next_member(r, first);
       if (step < 0) return false;
       if (step == 0) break;
       std::string_view k;
       if (!detail::read_key(r, k)) return false;
-      key.assign(k.data(), k.size());
+      entries.emplace_back(std::string(k), X{});
       if (!detail::read_colon(r)) return false;
-      X value{};
-      if (!Codec<X>::read_text(r, value)) return false;
-      out.insert_or_assign(std::move(key), std::move(value));
+      if (!Codec<X>::read_text(r, entries.back().second)) return false;
     }
+    out.reserve(entries.size());
+    for (auto& [key, value] : entries) out.insert_or_assign(std::move(key), std::move(value));
     r.leave();
     return r.end_map();
   }
@@ -597,6 +599,7 @@ struct Codec<StringMap<X>> {
       return false;
     }
     out.clear();
+    out.reserve(v.as_object().size());
     for (const auto& [k, e] : v.as_object()) {
       X value{};
       if (!Codec<X>::read_value(e, value, err)) return false;
