@@ -82,7 +82,9 @@ TEST_F(RunnerTranslate, ABatchIsTranslatedOnceAndThenAnsweredFromTheCache) {
 
   const std::string first = run(save_settings_call() + translate_call(1, sentences));
   EXPECT_TRUE(first.ends_with(answer)) << first;
-  EXPECT_EQ(server_.requests().size(), 1u);
+  ASSERT_EQ(server_.requests().size(), 1u);
+  EXPECT_NE(server_.requests()[0].body.find(R"("model":"echo-a")"), std::string::npos)
+      << "the preset's model is sent, not the call's";
 
   EXPECT_EQ(run(translate_call(1, sentences)), answer);
   EXPECT_EQ(server_.requests().size(), 1u) << "the second call asked a model";
