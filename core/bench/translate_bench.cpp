@@ -202,7 +202,8 @@ double percentile(std::vector<double> values, double p) {
 }
 
 void run_size(const std::string& runner, const std::string& origin, int entries) {
-  const fs::path root = fs::temp_directory_path() / ("translate_bench_" + std::to_string(::getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("translate_bench_" + std::to_string(::getpid()));
   fs::remove_all(root);
   const fs::path config = root / "config";
   fs::create_directories(config);

@@ -39,7 +39,9 @@ Status update_translation_cache_from(const DataFileContext& context,
   };
   return update_or_remove_data_file(
       context, kSentenceCacheFile, reuse_or_read, [] { return SentenceCache(); },
-      [](const SentenceCache& cache) { return serialize_cached_translations_pretty(cache.record()); },
+      [](const SentenceCache& cache) {
+        return serialize_cached_translations_pretty(cache.record());
+      },
       [](const SentenceCache& cache) { return !cache.empty(); },
       [&](SentenceCache& cache) { return change(cache); }, kTranslationCacheWording);
 }

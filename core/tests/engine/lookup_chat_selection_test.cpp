@@ -200,7 +200,8 @@ TEST_F(Chat, NeverFallsBack) {
   server_.push(json_reply(429, R"({"error":{"message":"Rate limit exceeded"}})"));
   auto answer = chat_with_context(context(), "m", "ctx", "q");
   ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), custom_label("m-a") + " error: 429 Too Many Requests Rate limit exceeded");
+  EXPECT_EQ(answer.error(),
+            custom_label("m-a") + " error: 429 Too Many Requests Rate limit exceeded");
   EXPECT_EQ(requests().size(), 1u);
 }
 

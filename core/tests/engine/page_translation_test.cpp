@@ -34,8 +34,15 @@ class PageTranslation : public engine_test::EngineTest {
   PageTranslationRequest request(std::string display, std::string previous = "",
                                  std::string next = "",
                                  std::optional<std::string> request_id = std::nullopt) const {
-    return PageTranslationRequest{"a",   0.5f,           kFrench, "doc1", kPage, std::move(display),
-                                  std::move(previous), std::move(next), std::move(request_id)};
+    return PageTranslationRequest{.preset_id = "a",
+                                  .temperature = 0.5f,
+                                  .target_language = kFrench,
+                                  .doc_id = "doc1",
+                                  .page = kPage,
+                                  .display_text = std::move(display),
+                                  .previous_context = std::move(previous),
+                                  .next_context = std::move(next),
+                                  .request_id = std::move(request_id)};
   }
   Result<PageTranslationResult> translate(std::string display, std::string previous = "",
                                           std::string next = "",
@@ -52,14 +59,18 @@ class PageTranslation : public engine_test::EngineTest {
   }
 
   CachedPageTranslation entry(std::string text, std::string identity, std::string model) const {
-    return CachedPageTranslation{kPage,  std::move(text), source_hash("Page three."),
-                                 std::move(identity), std::move(model), "fr", "page-v1",
-                                 Timestamp{1767225600, 0}};
+    return CachedPageTranslation{.page = kPage,
+                                 .translated_text = std::move(text),
+                                 .source_hash = source_hash("Page three."),
+                                 .provider_id = std::move(identity),
+                                 .model = std::move(model),
+                                 .language = "fr",
+                                 .prompt_version = "page-v1",
+                                 .cached_at = Timestamp{1767225600, 0}};
   }
 
   void store(std::string key, CachedPageTranslation page) {
-    Status stored =
-        store_page_translation(DataFileContext{config_dir_, files_}, std::move(key), std::move(page));
+    Status stored = store_page_translation(context().data(), std::move(key), std::move(page));
     ASSERT_TRUE(stored.ok()) << stored.error();
   }
 
