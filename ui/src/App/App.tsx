@@ -1,9 +1,11 @@
 import { useCallback, useEffect, useLayoutEffect, useState, useSyncExternalStore } from 'react'
 import { ReaderScreen } from '../components/ReaderScreen'
-import { StartScreen } from '../components/StartScreen'
+import { ConfirmDialog } from '../components/ConfirmDialog'
+import { HomeView } from '../components/HomeView'
 import { useToast } from '../components/ToastProvider'
 import { useLocale } from '../components/useLocale'
 import { SettingsStore } from '../lib/appSettings'
+import { lookupText } from '../lib/i18n'
 import { applyInterfaceLanguage, watchSystemLanguage } from '../lib/interfaceLanguage'
 import { browserLanguage } from '../lib/languages'
 import type { OpenPdfDocument } from '../lib/pdfDocument'
@@ -139,28 +141,72 @@ export function App({ store: given, openPdfDocument = lazyEngine }: AppProps) {
 
   const setUp = presetSetUp(presetInUse(settings, view.sessionFallbackPresetId))
 
+  const prompt = view.reconnectPrompt
+  const dialogs = (
+    <>
+      <ConfirmDialog
+        open={view.bookNotFound !== undefined}
+        onOpenChange={(open) => !open && reader.dismissBookNotFound()}
+        title={lookupText('dialog.bookNotFoundTitle')}
+        description={lookupText('dialog.bookNotFoundDescription')}
+        actions={[
+          {
+            label: lookupText('dialog.locateDocument'),
+            variant: 'primary',
+            onSelect: () => view.bookNotFound !== undefined && void reader.locateBook(view.bookNotFound),
+          },
+        ]}
+      />
+      <ConfirmDialog
+        open={view.reconnectPrompt !== undefined}
+        onOpenChange={(open) => !open && reader.dismissReconnectPrompt()}
+        title={lookupText(view.reconnectPrompt?.mode === 'similar' ? 'dialog.reconnectBook' : 'dialog.differentDocument')}
+        description={lookupText(view.reconnectPrompt?.mode === 'similar' ? 'dialog.fileNotExactMatch' : 'dialog.fileDifferentDocument')}
+        actions={
+          view.reconnectPrompt === undefined
+            ? []
+            : view.reconnectPrompt.mode === 'similar'
+              ? [
+                  { label: lookupText('dialog.sameBook'), variant: 'primary', onSelect: () => prompt && void reader.reconnect(prompt) },
+                  { label: lookupText('dialog.differentBookOpenAsNew'), onSelect: () => prompt && void reader.openAsNew(prompt) },
+                ]
+              : [
+                  { label: lookupText('dialog.openAsNewBook'), variant: 'primary', onSelect: () => prompt && void reader.openAsNew(prompt) },
+                  { label: lookupText('dialog.chooseAnotherFile'), onSelect: () => prompt && void reader.locateBook(prompt.book) },
+                ]
+        }
+      />
+    </>
+  )
   if (view.view === 'reader') {
     return (
-      <ReaderScreen
-        reader={reader}
-        view={view}
-        settings={settings}
-        panels={panels}
-        onPanelsChange={setPanels}
-        navTab={navTab}
-        onNavTabChange={changeNavTab}
-        theme={settings.theme}
-        onThemeToggle={() => void store.toggleTheme()}
-        showToast={showToast}
-      />
+      <>
+        <ReaderScreen
+          reader={reader}
+          view={view}
+          settings={settings}
+          panels={panels}
+          onPanelsChange={setPanels}
+          navTab={navTab}
+          onNavTabChange={changeNavTab}
+          theme={settings.theme}
+          onThemeToggle={() => void store.toggleTheme()}
+          showToast={showToast}
+        />
+        {dialogs}
+      </>
     )
   }
   return (
-    <StartScreen
-      theme={settings.theme}
-      onThemeToggle={() => void store.toggleTheme()}
-      showTranslationSetupCallout={loaded && !setUp}
-      onOpenFile={() => void reader.openBookFile()}
-    />
+    <>
+      <HomeView
+        theme={settings.theme}
+        onThemeToggle={() => void store.toggleTheme()}
+        showTranslationSetupCallout={loaded && !setUp}
+        onOpenFile={() => void reader.openBookFile()}
+        onOpenBook={(entry) => void reader.openRecentBook(entry)}
+      />
+      {dialogs}
+    </>
   )
 }

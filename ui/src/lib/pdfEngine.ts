@@ -9,12 +9,34 @@ import type { OpenPdfDocument, PdfDocumentLike } from './pdfDocument'
 /** Where the build puts the engine's data files, beside the interface (see vite.config.ts). */
 export const PDFJS_DATA_DIR = 'pdfjs'
 
+// PDF.js's getTextContent iterates a ReadableStream with `for await`, which WebKitGTK 2.50 does
+// not support (no ReadableStream[Symbol.asyncIterator]); the text layer reads the stream by
+// hand and works. Remove once WebKit ships async iteration of streams.
+function addStreamIteration(): void {
+  if (typeof ReadableStream === 'undefined') return
+  const proto = ReadableStream.prototype as unknown as Record<symbol, unknown>
+  if (typeof proto[Symbol.asyncIterator] === 'function') return
+  proto[Symbol.asyncIterator] = async function* (this: ReadableStream<unknown>) {
+    const reader = this.getReader()
+    try {
+      for (;;) {
+        const { done, value } = await reader.read()
+        if (done) return
+        yield value
+      }
+    } finally {
+      reader.releaseLock()
+    }
+  }
+}
+
 interface EngineGlobals {
   pdfjsLib?: typeof pdfjsLib
   __tessaryPdfJsWorker__?: Worker
 }
 
 export function installPdfEngine(): typeof pdfjsLib {
+  addStreamIteration()
   const globals = globalThis as EngineGlobals
   globals.pdfjsLib = pdfjsLib
   let worker = globals.__tessaryPdfJsWorker__

@@ -143,11 +143,10 @@ export class PdfTranslationQueue {
       if (page?.isExtracted !== true) continue
       const context = pageTextContext(pages, n)
       const previous = records[n]
-      const changed =
-        previous !== undefined &&
-        (previous.displayText !== context.displayText ||
-          previous.previousContext !== context.previousContext ||
-          previous.nextContext !== context.nextContext)
+      // Only the page's own text makes its sentences stale. Its neighbours' texts are context
+      // for a whole-page translation, not for sentences, and change whenever a neighbour is cut
+      // after this page was asked for: counting them would send every such page twice.
+      const changed = previous !== undefined && previous.displayText !== context.displayText
       const fresh = options.forceFresh === true || changed
       const sentences = translatableSentences(page)
       if (sentences.length === 0 || !isTranslatableText(context.displayText)) {
