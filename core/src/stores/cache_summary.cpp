@@ -218,18 +218,24 @@ Result<TranslationCacheSummary> get_translation_cache_summary(const DataFileCont
 Status clear_cached_book_language_translations(const DataFileContext& context,
                                                std::string_view doc_id,
                                                std::string_view language_code) {
+  // Each file is rewritten even when nothing matched (an empty book id matches nothing), and
+  // goes when no entry is left.
   Status sentences = update_translation_cache(context, [&](SentenceCache& cache) {
-    if (doc_id.empty()) return false;
-    return cache.erase_if([&](const std::string& key) {
-      return first_key_part(key) == doc_id && is_sentence_key_for_language(key, language_code);
-    }) > 0;
+    if (!doc_id.empty()) {
+      cache.erase_if([&](const std::string& key) {
+        return first_key_part(key) == doc_id && is_sentence_key_for_language(key, language_code);
+      });
+    }
+    return true;
   });
   if (!sentences) return sentences;
   return update_page_translation_cache(context, [&](PageTranslationCache& cache) {
-    if (doc_id.empty()) return false;
-    return std::erase_if(cache.entries, [&](const auto& item) {
-             return first_key_part(item.first) == doc_id && item.second.language == language_code;
-           }) > 0;
+    if (!doc_id.empty()) {
+      std::erase_if(cache.entries, [&](const auto& item) {
+        return first_key_part(item.first) == doc_id && item.second.language == language_code;
+      });
+    }
+    return true;
   });
 }
 

@@ -223,11 +223,17 @@ TEST_F(PageCacheFile, ClearingADocumentKeepsOtherPresetsModelsLanguagesAndBooks)
   EXPECT_EQ(stored_keys(), expected);
 }
 
-TEST_F(PageCacheFile, AClearThatRemovesNothingWritesNothingAndTheLastEntryTakesTheFile) {
+TEST_F(PageCacheFile, AClearThatRemovesNothingStillRewritesAndTheLastEntryTakesTheFile) {
   const PageCacheRequest request{.preset_id = "p1", .model = "m", .language_code = "de", .doc_id = "doc"};
+  const std::vector<std::string> before = stored_keys();
   ASSERT_TRUE(clear_cached_page_translation(context_, resolver(), request, 77).ok());
-  EXPECT_EQ(files_.count(FsOperation::ReplaceFile), 0u);
-  EXPECT_EQ(files_.count(FsOperation::RemoveFile), 0u);
+  EXPECT_EQ(files_.count(FsOperation::ReplaceFile), 1u);
+  EXPECT_EQ(stored_keys(), before);
+
+  // A file without entries goes, though nothing was removed from it.
+  write_cache({});
+  ASSERT_TRUE(clear_document_page_translations(context_, resolver(), request).ok());
+  EXPECT_FALSE(std::filesystem::exists(path()));
 
   write_cache({{page_cache_key(kP1, 1, kHash1), entry_of(1, "Seite eins", kHash1, "p1", "m", "de")}});
   ASSERT_TRUE(clear_document_page_translations(context_, resolver(), request).ok());
