@@ -96,7 +96,10 @@ export function itemsJoin(
 ): boolean {
   if (p === undefined || pItem === undefined || reading === 'vertical') return false
   if (pItem.isVertical || cItem.isVertical) return false
-  if (isCjk(p) || isCjk(c) || OPENING.has(p) || CLOSING.has(c)) return false
+  // An item that starts with a straight quote opens with it.
+  const cOpens = OPENING.has(c) && (STRAIGHT_QUOTES.has(c) || !CLOSING.has(c))
+  if (isCjk(p) || isCjk(c) || (OPENING.has(p) && !STRAIGHT_QUOTES.has(p)) || (CLOSING.has(c) && !cOpens)) return false
+  if (cOpens) return isLatinOrNumber(p) || SPACE_KEEPING.has(p) || CLOSING.has(p)
   return isLatinOrNumber(c) && (isLatinOrNumber(p) || SPACE_KEEPING.has(p))
 }
 
@@ -248,8 +251,8 @@ export function ruleSpans(text: string): Span[] {
 
 /**
  * Gives a quote that opens the next sentence to that sentence. A straight quote counts as
- * opening only where it follows white space or another opening quote: right after a sentence's
- * last word it closes that sentence (`He said "Hi." Then`) and stays with it.
+ * opening only where no white space follows it (`end."Next`); followed by white space it closes
+ * its sentence (`He said "Hi." Then`) and stays with it.
  */
 export function fixOpeningQuotes(text: string, spans: readonly Span[]): Span[] {
   const fixed = spans.map((span) => ({ ...span }))
@@ -259,11 +262,10 @@ export function fixOpeningQuotes(text: string, spans: readonly Span[]): Span[] {
     if (span === undefined || next === undefined) continue
     let e = span.end
     while (e > span.start && isWhiteSpace(text[e - 1] ?? '')) e--
+    const closedBySpace = e < span.end
     let o = e
     while (o > span.start && OPENING_QUOTES.has(text[o - 1] ?? '')) {
-      const quote = text[o - 1] ?? ''
-      const before = text[o - 2]
-      if (STRAIGHT_QUOTES.has(quote) && !(before === undefined || isWhiteSpace(before) || OPENING_QUOTES.has(before))) break
+      if (closedBySpace && STRAIGHT_QUOTES.has(text[o - 1] ?? '')) break
       o--
     }
     if (o >= e || !endsSentence(text, o, span.start)) continue

@@ -85,6 +85,7 @@ describe('lines and spacing', () => {
       ['Is it the world?', 'This is next.'],
     ],
     ['a bracket opening after a word keeps its space', [item('A word (aside) here.', 72, 72)], ['A word (aside) here.']],
+    ['a quote opening an item keeps the space before it', [item('It ends here.', 72, 72), item('"Quoted" words follow.', 72, 88)], ['It ends here.', '"Quoted" words follow.']],
     ['a comma keeps its space across items', [item('First,', 72, 72), item('second.', 72, 88)], ['First, second.']],
   ])('%s', (_name, items, expected) => {
     expect(sources(items)).toEqual(expected)
@@ -122,6 +123,7 @@ describe('CJK punctuation and quotes', () => {
     ['an apostrophe opening Han text', "说：'中文句子。", ['说：中文句子。']],
     ['an opening quote after a full stop goes to the next sentence', 'He left.“Next one starts here.', ['He left.', '“Next one starts here.']],
     ['a straight quote closing a sentence stays with it', 'He said "Hi." Then he left.', ['He said "Hi."', 'Then he left.']],
+    ['a straight quote opening the next sentence goes with it', 'It is easy."Shared" files are here.', ['It is easy.', '"Shared" files are here.']],
   ])('%s', (_name, text, expected) => {
     expect(sources([item(text, 72, 72, { w: 300 })])).toEqual(expected)
   })
