@@ -126,6 +126,26 @@ std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 std::string trimmed(std::string_view s) { return std::string(trim(s)); }
 bool is_blank(std::string_view s) { return trim_start(s).empty(); }
 
+std::string fill_placeholders(std::string_view pattern, std::initializer_list<std::string_view> args) {
+  size_t length = pattern.size();
+  for (std::string_view arg : args) length += arg.size();
+  std::string out;
+  out.reserve(length);
+  auto next = args.begin();
+  size_t at = 0;
+  while (at < pattern.size()) {
+    const size_t hole = pattern.find("{}", at);
+    if (hole == std::string_view::npos || next == args.end()) {
+      out.append(pattern.substr(at));
+      break;
+    }
+    out.append(pattern.substr(at, hole - at));
+    out.append(*next++);
+    at = hole + 2;
+  }
+  return out;
+}
+
 std::string ascii_lowercase(std::string_view s) {
   std::string out(s);
   for (char& c : out) {

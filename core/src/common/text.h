@@ -2,6 +2,7 @@
 // property (a table of our own), never the C library's isspace.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,11 @@ char32_t decode_utf8(std::string_view s, size_t& i);
 void append_utf8(std::string& out, char32_t c);
 // Whether the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view s);
+
+// The pattern with each "{}" replaced by the next argument; the arguments are inserted as
+// they are and never searched for "{}" themselves. Every message catalogue fills its texts
+// with it, and the prompts their templates.
+std::string fill_placeholders(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 // ASCII-only case folding, for comparisons the system defines in ASCII terms.
 std::string ascii_lowercase(std::string_view s);

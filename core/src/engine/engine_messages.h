@@ -2,6 +2,8 @@
 // engine_message. The interface and the fallback rule match these texts as substrings.
 #pragma once
 
+#include "common/text.h"
+
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
@@ -58,10 +60,7 @@ inline constexpr EngineMessageText kEngineMessages[] = {
 };
 static_assert(std::size(kEngineMessages) == static_cast<size_t>(EngineMessage::Count));
 
-// The pattern with each "{}" replaced by the next argument; the arguments are inserted as
-// they are and never searched for "{}" themselves. Also fills the prompt templates.
-std::string fill_placeholders(std::string_view pattern,
-                              std::initializer_list<std::string_view> args);
+// fill_placeholders (common/text.h) fills these texts and the prompt templates.
 
 std::string engine_message(EngineMessage code, std::initializer_list<std::string_view> args = {});
 

@@ -4,21 +4,11 @@
 
 #include <cstdio>
 
+#include "common/text.h"
 #include "json/number_format.h"
 
 namespace tessary::json {
 namespace {
-
-// Decodes one UTF-8 sequence at `i` (the text is valid UTF-8) and advances `i`.
-char32_t next_code_point(std::string_view s, size_t& i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  if (i + static_cast<size_t>(len) > s.size()) len = 1;
-  char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += static_cast<size_t>(len);
-  return cp;
-}
 
 bool is_printable(char32_t cp) {
   if (cp == ' ') return true;
@@ -44,7 +34,7 @@ std::string unexpected_string(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     const size_t start = i;
-    const char32_t cp = next_code_point(s, i);
+    const char32_t cp = decode_utf8(s, i);
     switch (cp) {
       case '\0': out += "\\0"; continue;
       case '\t': out += "\\t"; continue;

@@ -1,24 +1,11 @@
 #include "shell/logic/shell_error.h"
 
+#include "common/text.h"
+
 namespace tessary {
 
 std::string shell_message(ShellError code, std::initializer_list<std::string_view> args) {
-  const std::string_view pattern = kShellMessages[static_cast<size_t>(code)].text;
-  std::string out;
-  out.reserve(pattern.size() + 32);
-  auto next = args.begin();
-  size_t at = 0;
-  while (at < pattern.size()) {
-    const size_t hole = pattern.find("{}", at);
-    if (hole == std::string_view::npos || next == args.end()) {
-      out.append(pattern.substr(at));
-      break;
-    }
-    out.append(pattern.substr(at, hole - at));
-    out.append(*next++);
-    at = hole + 2;
-  }
-  return out;
+  return fill_placeholders(kShellMessages[static_cast<size_t>(code)].text, args);
 }
 
 }  // namespace tessary
