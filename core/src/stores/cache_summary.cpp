@@ -218,24 +218,27 @@ Result<TranslationCacheSummary> get_translation_cache_summary(const DataFileCont
 Status clear_cached_book_language_translations(const DataFileContext& context,
                                                std::string_view doc_id,
                                                std::string_view language_code) {
-  // Each file is rewritten even when nothing matched (an empty book id matches nothing), and
-  // goes when no entry is left.
+  // Each file goes when no entry is left, even when nothing matched (an empty book id matches
+  // nothing). A file whose entries all stay is left as it is: rewriting it would give the same
+  // content, and these files are large and read on the window's thread.
   Status sentences = update_translation_cache(context, [&](SentenceCache& cache) {
+    size_t removed = 0;
     if (!doc_id.empty()) {
-      cache.erase_if([&](const std::string& key) {
+      removed = cache.erase_if([&](const std::string& key) {
         return first_key_part(key) == doc_id && is_sentence_key_for_language(key, language_code);
       });
     }
-    return true;
+    return removed > 0 || cache.empty();
   });
   if (!sentences) return sentences;
   return update_page_translation_cache(context, [&](PageTranslationCache& cache) {
+    size_t removed = 0;
     if (!doc_id.empty()) {
-      std::erase_if(cache.entries, [&](const auto& item) {
+      removed = std::erase_if(cache.entries, [&](const auto& item) {
         return first_key_part(item.first) == doc_id && item.second.language == language_code;
       });
     }
-    return true;
+    return removed > 0 || cache.entries.empty();
   });
 }
 

@@ -32,14 +32,15 @@ Status clear_page_entries(const DataFileContext& context, const PresetIdentityRe
                              .preset_identity = *identity,
                              .model = request.model,
                              .language_code = request.language_code};
-  // The file is rewritten even when nothing matched, and goes when no entry is left.
+  // The file goes when no entry is left, even when nothing matched; a file whose entries all
+  // stay is left as it is, since rewriting it would give the same content.
   return update_page_translation_cache(context, [&](PageTranslationCache& cache) {
     // Every source hash of the page goes: the display text may have changed since.
-    std::erase_if(cache.entries, [&](const auto& item) {
+    const size_t removed = std::erase_if(cache.entries, [&](const auto& item) {
       const auto& [key, entry] = item;
       return (!page || entry.page == *page) && page_cache_entry_belongs(key, entry, scope);
     });
-    return true;
+    return removed > 0 || cache.entries.empty();
   });
 }
 

@@ -236,12 +236,12 @@ TEST_F(CacheFiles, ClearingABookLanguageTakesBothCachesOfThatLanguageOnly) {
   EXPECT_TRUE(pages->entries.contains("c|1|h|p|m|de|page-v1"));
 }
 
-TEST_F(CacheFiles, ClearingWithAnEmptyBookOrNothingToRemoveStillRewritesBothFiles) {
+TEST_F(CacheFiles, ClearingWithAnEmptyBookOrNothingToRemoveKeepsTheFilesAndRemovesEmptyOnes) {
   write_sentences({{"|s:p1|h|de|sentence-v1", "x"}});
   write_pages({{"|1|h|de|page-v1", page_entry(1, "de")}});
   ASSERT_TRUE(clear_cached_book_language_translations(context_, "", "de").ok());
   ASSERT_TRUE(clear_cached_book_language_translations(context_, "b", "de").ok());
-  EXPECT_EQ(files_.count(FsOperation::ReplaceFile), 4u);
+  EXPECT_EQ(files_.count(FsOperation::ReplaceFile), 0u);
   auto sentences = load_translation_cache(context_);
   ASSERT_TRUE(sentences) << sentences.error();
   EXPECT_EQ(sentences->entries().size(), 1u);

@@ -223,11 +223,11 @@ TEST_F(PageCacheFile, ClearingADocumentKeepsOtherPresetsModelsLanguagesAndBooks)
   EXPECT_EQ(stored_keys(), expected);
 }
 
-TEST_F(PageCacheFile, AClearThatRemovesNothingStillRewritesAndTheLastEntryTakesTheFile) {
+TEST_F(PageCacheFile, AClearThatRemovesNothingKeepsTheFileAndTheLastEntryTakesTheFile) {
   const PageCacheRequest request{.preset_id = "p1", .model = "m", .language_code = "de", .doc_id = "doc"};
   const std::vector<std::string> before = stored_keys();
   ASSERT_TRUE(clear_cached_page_translation(context_, resolver(), request, 77).ok());
-  EXPECT_EQ(files_.count(FsOperation::ReplaceFile), 1u);
+  EXPECT_EQ(files_.count(FsOperation::ReplaceFile), 0u);
   EXPECT_EQ(stored_keys(), before);
 
   // A file without entries goes, though nothing was removed from it.
