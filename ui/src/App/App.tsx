@@ -46,6 +46,7 @@ export function App({ store: given, openPdfDocument = lazyEngine }: AppProps) {
         openPdfDocument,
         storage: browserStorage(),
         browserLanguage: () => browserLanguage(globalThis.navigator),
+        backgroundNotifyMs: 100,
       }),
   )
   const view = useSyncExternalStore(reader.subscribe, reader.getSnapshot)

@@ -173,8 +173,8 @@ function runHost(script: RunScript) {
       if (script.cacheFailsAfter !== undefined && reads.length > script.cacheFailsAfter) throw 'cache went away'
       return requested.filter((n) => script.cached?.includes(n)).map((n) => payload(n))
     },
-    extract: async (page) => {
-      const n = (page as unknown as { pageNumber: number }).pageNumber
+    extract: async (_page, _docId, pageIndex) => {
+      const n = pageIndex + 1
       cut.push(n)
       if (cut.length === script.staleAfterCuts) stale = true
       if (script.failingPages?.includes(n)) throw new Error('bad page')

@@ -26,6 +26,12 @@ export interface PdfPageHandle extends PdfPageLike {
   cleanup(): unknown
 }
 
+interface FetchedPage {
+  n: number
+  page: Promise<PdfPageHandle>
+  content: Promise<Awaited<ReturnType<PdfPageLike['getTextContent']>>>
+}
+
 export class StaleRunError extends Error {
   constructor() {
     super('stale extraction run')
@@ -57,6 +63,11 @@ export interface ExtractionRunHost {
 
 const zeroDelay = () => new Promise<void>((resolve) => setTimeout(resolve, 0))
 
+/** Background work runs in slices of this many ms between the interface's turns (a zero-delay
+ *  timer): WebKit clamps nested zero-delay timers to 4 ms, so a turn per page would cost a
+ *  long book more in waiting than in cutting. */
+export const YIELD_SLICE_MS = 40
+
 function extractedPageNumbers(pages: readonly PageDoc[]): Set<number> {
   return new Set(pages.filter((page) => page.isExtracted).map((page) => page.page))
 }
@@ -74,21 +85,38 @@ export async function startExtractionRun(host: ExtractionRunHost): Promise<{ bac
   const readStatus = host.readStatus ?? readExtractionStatus
   const readPages = host.readPages ?? readExtractedPages
   const extract = host.extract ?? extractPageSentences
-  const yieldToInterface = host.yieldToInterface ?? zeroDelay
+  const yieldNow = host.yieldToInterface ?? zeroDelay
+  let sliceStart = performance.now()
+  const yieldToInterface = async () => {
+    if (host.yieldToInterface === undefined && performance.now() - sliceStart < YIELD_SLICE_MS) return
+    await yieldNow()
+    sliceStart = performance.now()
+  }
   const check = () => {
     if (host.isStale()) throw new StaleRunError()
   }
   const total = host.totalPages
   const hydrate = (payloads: readonly ExtractedPagePayload[]) => host.setPages(hydrateExtractedPages(host.getPages(), payloads))
 
+  /** Page n and its text content, asked of the engine's worker ahead of the cutting, so the
+   *  worker reads the next page while this thread cuts the one before. */
+  const fetchPage = (n: number): FetchedPage => {
+    const page = host.getPage(n)
+    const content = page.then((p) => p.getTextContent())
+    content.catch(() => undefined)
+    return { n, page, content }
+  }
+
   /** Cuts page n live; false when it could not be cut (it is then marked extracted, empty). */
-  const cutPage = async (n: number): Promise<boolean> => {
+  const cutPage = async (n: number, fetched: FetchedPage = fetchPage(n)): Promise<boolean> => {
     let page: PdfPageHandle | undefined
     try {
-      page = await host.getPage(n)
+      page = await fetched.page
       check()
       host.enterStage(`extract text from page ${n}`)
-      const { paragraphs, watermarks } = await extract(page, host.docId, n - 1)
+      const source = page
+      const ahead: PdfPageLike = { getViewport: (options) => source.getViewport(options), getTextContent: () => fetched.content }
+      const { paragraphs, watermarks } = await extract(ahead, host.docId, n - 1)
       check()
       const payload = { page: n, paragraphs, watermarks }
       hydrate([payload])
@@ -109,12 +137,24 @@ export async function startExtractionRun(host: ExtractionRunHost): Promise<{ bac
   }
 
   const cutInBackground = async (order: readonly number[]) => {
+    const pending = (from: number) => {
+      for (let i = from; i < order.length; i++) {
+        const n = order[i] ?? 0
+        if (host.getPages().find((page) => page.page === n)?.isExtracted !== true) return { i, n }
+      }
+      return undefined
+    }
     try {
-      for (const n of order) {
+      let next = pending(0)
+      let fetched = next !== undefined ? fetchPage(next.n) : undefined
+      while (next !== undefined && fetched !== undefined) {
         if (host.isStale()) break
-        if (host.getPages().find((page) => page.page === n)?.isExtracted === true) continue
-        await cutPage(n)
+        const following = pending(next.i + 1)
+        const fetchedNext = following !== undefined ? fetchPage(following.n) : undefined
+        await cutPage(next.n, fetched)
         await yieldToInterface()
+        next = following
+        fetched = fetchedNext
       }
     } catch (error) {
       if (!(error instanceof StaleRunError)) throw error

@@ -79,6 +79,13 @@ export function presetReady(preset: TranslationPreset | undefined): preset is Tr
   return preset !== undefined && preset.id.trim() !== '' && preset.model.trim() !== ''
 }
 
+function sameRecord(a: PageTranslation | undefined, b: PageTranslation | undefined): boolean {
+  if (a === b) return true
+  if (a === undefined || b === undefined) return false
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)] as (keyof PageTranslation)[])
+  return [...keys].every((key) => (key === 'errorChecks' ? (a.errorChecks ?? []).join('\n') === (b.errorChecks ?? []).join('\n') : a[key] === b[key]))
+}
+
 const withoutTranslation = ({ translation: _dropped, ...rest }: Paragraph): Paragraph => rest
 
 export class PdfTranslationQueue {
@@ -186,9 +193,13 @@ export class PdfTranslationQueue {
       }
       records[n] = record
     }
+    const queueChanged = foreground.join() !== this.foreground.join() || background.join() !== this.background.join()
     this.foreground = foreground
     this.background = background
-    this.host.update({ pages, pageTranslations: records })
+    // The pages-ahead reaction asks again after every change of any page: answer an unchanged
+    // request without a new state, so a long book is not drawn again for nothing.
+    const recordsChanged = list.some((n) => !sameRecord(book.pageTranslations[n], records[n]))
+    if (pages !== book.pages || recordsChanged || queueChanged) this.host.update({ pages, pageTranslations: records })
     if (foreground.length > 0 || background.length > 0) this.translateNextPage()
   }
 

@@ -110,6 +110,9 @@ export interface ReaderDeps {
   browserLanguage?: () => string
   now?: () => number
   chooseFile?: () => Promise<string | null>
+  /** How long background changes may wait to be shown (0: at once). A long book changes
+   *  hundreds of times while it is cut, and drawing each one would cost more than the cutting. */
+  backgroundNotifyMs?: number
 }
 
 const INITIAL_BOOK = {
@@ -127,8 +130,22 @@ const INITIAL_BOOK = {
   inFlightPage: undefined,
 }
 
+const MEASURE_GROUP = 64
+
 export const clampPage = (page: number, count: number) => Math.min(Math.max(1, Math.round(page) || 1), Math.max(1, count))
 export const clampZoomScale = (scale: number) => Math.min(2.5, Math.max(0.5, scale))
+
+// What the pane's figures need of a page, kept per page object: pages are replaced, never
+// changed, so a long book is not rescanned after each page is cut or translated.
+const factsOfPage = new WeakMap<PageDoc, { counted: boolean; translated: boolean }>()
+function pageFacts(page: PageDoc): { counted: boolean; translated: boolean } {
+  let facts = factsOfPage.get(page)
+  if (facts === undefined) {
+    facts = { counted: isTranslatableText(pageTextContext([page], page.page).displayText), translated: isPageTranslated(page) }
+    factsOfPage.set(page, facts)
+  }
+  return facts
+}
 
 function fileNameOf(path: string): string {
   const last = path.split(/[/\\]/).pop() ?? ''
@@ -240,6 +257,8 @@ export class ReaderStore {
     this.unsubscribeSettings?.()
     for (const unlisten of this.unlisteners) unlisten()
     this.unlisteners = []
+    if (this.notifyTimer !== undefined) clearTimeout(this.notifyTimer)
+    this.notifyTimer = undefined
     this.queue.dispose()
     this.extractionQueue.dispose()
     this.loadGeneration++
@@ -276,8 +295,9 @@ export class ReaderStore {
     const extracted = s.pages.filter((p) => p.isExtracted).length
     const total = s.pdfDocument?.numPages ?? s.pages.length
     const allExtracted = isPdf && s.pages.length > 0 && extracted === s.pages.length
-    const counted = s.pages.filter((p) => isTranslatableText(pageTextContext([p], p.page).displayText))
-    const translatedCount = counted.filter((p) => isPageTranslated(p)).length
+    const facts = s.pages.map(pageFacts)
+    const counted = facts.filter((f) => f.counted)
+    const translatedCount = counted.filter((f) => f.translated).length
     const loaded = this.deps.settings.current.loaded
     const displayTranslatable = isTranslatableText(pageTextContext(s.pages, s.currentPage).displayText)
     const view: ReaderView = {
@@ -317,15 +337,29 @@ export class ReaderStore {
 
   // ---- state and reactions ----
 
-  private set(change: Partial<ReaderState>): void {
+  /** A change; `background` ones (pages cut, translations arriving) reach the listeners at
+   *  most once per notify interval, the user's own at once. */
+  private set(change: Partial<ReaderState>, background = false): void {
     this.state = { ...this.state, ...change }
     this.view = undefined
     this.runReactions()
-    this.emit()
+    this.emit(background)
   }
 
-  private emit(): void {
-    for (const listener of [...this.listeners]) listener()
+  private notifyTimer: ReturnType<typeof setTimeout> | undefined
+
+  private emit(background = false): void {
+    const notify = () => {
+      if (this.notifyTimer !== undefined) clearTimeout(this.notifyTimer)
+      this.notifyTimer = undefined
+      for (const listener of [...this.listeners]) listener()
+    }
+    const interval = this.deps.backgroundNotifyMs ?? 0
+    if (!background || interval <= 0) {
+      notify()
+      return
+    }
+    this.notifyTimer ??= setTimeout(notify, interval)
   }
 
   private changed(name: string, values: readonly unknown[]): boolean {
@@ -457,17 +491,23 @@ export class ReaderStore {
       stage = 'inspect PDF pages'
       const pageCount = parsed.numPages
       const pageSizes: PageSize[] = []
-      for (let n = 1; n <= pageCount; n++) {
-        const page = await parsed.getPage(n)
+      // Pages are asked for in groups: each request is a round trip to the engine's worker, and
+      // one at a time they would cost a long book a second before its first page shows.
+      const doc0 = parsed
+      for (let first = 1; first <= pageCount; first += MEASURE_GROUP) {
+        const numbers = Array.from({ length: Math.min(MEASURE_GROUP, pageCount - first + 1) }, (_, i) => first + i)
+        const pages = await Promise.all(numbers.map((n) => doc0.getPage(n)))
         if (stale()) return
-        const { width, height } = page.getViewport({ scale: 1 })
-        pageSizes.push({ width, height })
-        try {
-          page.cleanup()
-        } catch {
-          // ignored
+        for (const page of pages) {
+          const { width, height } = page.getViewport({ scale: 1 })
+          pageSizes.push({ width, height })
+          try {
+            page.cleanup()
+          } catch {
+            // ignored
+          }
         }
-        const progress = 25 + Math.round((n / pageCount) * 25)
+        const progress = 25 + Math.round((pageSizes.length / pageCount) * 25)
         if (progress !== this.state.loadingProgress) this.set({ loadingProgress: progress })
       }
       await invoke('add_recent_book', {
@@ -502,7 +542,7 @@ export class ReaderStore {
         currentPage: () => this.state.currentPage,
         isStale: stale,
         getPages: () => this.state.pages,
-        setPages: (pages) => this.set({ pages }),
+        setPages: (pages) => this.set({ pages }, true),
         setLoadState: (documentStatus, loadingProgress) => this.set({ documentStatus, loadingProgress }),
         enterStage: (name) => {
           stage = name

@@ -66,10 +66,16 @@ const STRAIGHT_QUOTES = new Set(['\u0022', '\u0027'])
 // "world. This" would read "world.This", which no segmenter splits.
 const SPACE_KEEPING = new Set([',', ';', ':', '.', '!', '?'])
 
-export const isCjk = (c: string) => CJK.test(c)
-export const isWhiteSpace = (c: string) => WHITE_SPACE.test(c)
-const isLatinOrNumber = (c: string) => LATIN_OR_NUMBER.test(c)
-const isPunctuationOrSymbol = (c: string) => PUNCTUATION_OR_SYMBOL.test(c)
+// Every code point of a page passes these tests, most of them ASCII: answer those without a
+// Unicode property match.
+const ASCII_PUNCTUATION_OR_SYMBOL = /[!-/:-@[-`{-~]/
+const isAscii = (c: string) => c.length === 1 && c.charCodeAt(0) < 0x80
+export const isCjk = (c: string) => c.charCodeAt(0) >= 0x1100 && CJK.test(c)
+export const isWhiteSpace = (c: string) =>
+  isAscii(c) ? c === ' ' || (c >= '\t' && c <= '\r') : WHITE_SPACE.test(c)
+const isLatinOrNumber = (c: string) =>
+  isAscii(c) ? (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') : LATIN_OR_NUMBER.test(c)
+const isPunctuationOrSymbol = (c: string) => (isAscii(c) ? ASCII_PUNCTUATION_OR_SYMBOL.test(c) : PUNCTUATION_OR_SYMBOL.test(c))
 
 /** Whether white space between P and N reads as one space. A word, or a quote or bracket
  *  opening one, keeps its space after a word, a sentence end or a closing mark; none is kept
@@ -203,11 +209,18 @@ function segmenterLocale(text: string): string {
 
 const isBlank = (text: string, span: Span) => text.slice(span.start, span.end).trim() === ''
 
+const segmenters = new Map<string, Intl.Segmenter>()
+
 function segmenterSpans(text: string): Span[] | undefined {
   const Segmenter = (Intl as { Segmenter?: typeof Intl.Segmenter }).Segmenter
   if (Segmenter === undefined) return undefined
   try {
-    const segmenter = new Segmenter(segmenterLocale(text), { granularity: 'sentence' })
+    const locale = segmenterLocale(text)
+    let segmenter = segmenters.get(locale)
+    if (segmenter === undefined) {
+      segmenter = new Segmenter(locale, { granularity: 'sentence' })
+      segmenters.set(locale, segmenter)
+    }
     const spans: Span[] = []
     for (const { index, segment } of segmenter.segment(text)) {
       const span = { start: index, end: index + segment.length }

@@ -36,8 +36,17 @@ export const QUEUED_MESSAGE = 'Queued for translation...'
 export const TRANSLATING_MESSAGE = 'Translating this page...'
 export const EXTRACTING_MESSAGE = 'Extracting text for this page...'
 
+const translatableOfPage = new WeakMap<PageDoc, Paragraph[]>()
+
+/** Kept per page object: pages are replaced when they change, never changed in place. */
 export function translatableSentences(page: PageDoc | undefined): Paragraph[] {
-  return page === undefined ? [] : page.paragraphs.filter((p) => isTranslatableText(p.source))
+  if (page === undefined) return []
+  let sentences = translatableOfPage.get(page)
+  if (sentences === undefined) {
+    sentences = page.paragraphs.filter((p) => isTranslatableText(p.source))
+    translatableOfPage.set(page, sentences)
+  }
+  return sentences
 }
 
 export function isPageTranslated(page: PageDoc | undefined): boolean {
