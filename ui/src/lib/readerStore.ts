@@ -342,8 +342,23 @@ export class ReaderStore {
   private set(change: Partial<ReaderState>, background = false): void {
     this.state = { ...this.state, ...change }
     this.view = undefined
+    if (this.batching) return
     this.runReactions()
     this.emit(background)
+  }
+
+  private batching = false
+
+  /** Several changes that take effect together: the reactions see only the end result. */
+  private batch(changes: () => void): void {
+    this.batching = true
+    try {
+      changes()
+    } finally {
+      this.batching = false
+    }
+    this.runReactions()
+    this.emit()
   }
 
   private notifyTimer: ReturnType<typeof setTimeout> | undefined
@@ -717,9 +732,11 @@ export class ReaderStore {
     const languageChanged = pref.enabled && this.requestTargetLanguage().code !== pref.targetLanguage.code
     const bookPrefs = { ...s.bookPrefs, [s.docId]: pref }
     saveBookTranslationPrefs(this.deps.storage, bookPrefs)
-    if (languageChanged) this.queue.resetForLanguage()
-    else this.queue.resetForPreset()
-    this.set({ bookPrefs })
+    this.batch(() => {
+      if (languageChanged) this.queue.resetForLanguage()
+      else this.queue.resetForPreset()
+      this.set({ bookPrefs })
+    })
   }
 
   /** The preset picker of the pane: the chosen preset becomes the active one. */
