@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useState, useSyncExternalStore } from 'react'
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react'
 import { ReaderScreen } from '../components/ReaderScreen'
 import { ConfirmDialog } from '../components/ConfirmDialog'
 import { HomeView } from '../components/HomeView'
@@ -11,7 +11,7 @@ import { browserLanguage } from '../lib/languages'
 import type { OpenPdfDocument } from '../lib/pdfDocument'
 import { presetInUse, presetSetUp } from '../lib/providers'
 import { describeFocus, hasOpenOverlay, readerKeyIntent } from '../lib/readerKeys'
-import { DEFAULT_PANELS, togglePanel, windowTitle, type PanelVisibility } from '../lib/readerLayout'
+import { DEFAULT_PANELS, isRailVisible, togglePanel, windowMinSize, windowTitle, type PanelVisibility } from '../lib/readerLayout'
 import { ReaderStore } from '../lib/readerStore'
 import { browserStorage, loadPdfNavPrefs, savePdfNavPrefs, type PdfNavTab } from '../lib/storedPrefs'
 import { applyAppearance, colorSchemeQuery } from '../lib/theme'
@@ -80,9 +80,37 @@ export function App({ store: given, openPdfDocument = lazyEngine }: AppProps) {
   useEffect(() => {
     void syncWindowTitle(windowTitle(view.view, view.title))
   }, [view.view, view.title])
+  // The window's minimum size follows the reader's workspace; none on the home view.
+  useLayoutEffect(() => {
+    const shell = view.view === 'reader' ? document.querySelector('.reader-shell') : null
+    const header = shell?.querySelector('.reader-header')
+    if (shell === null || shell === undefined || header === null || header === undefined) {
+      void syncWindowSizeConstraints(undefined)
+      return
+    }
+    const style = getComputedStyle(shell)
+    const px = (value: string) => Number.parseFloat(value) || 0
+    void syncWindowSizeConstraints(
+      windowMinSize('reader', panels, {
+        paddingLeft: px(style.paddingLeft),
+        paddingRight: px(style.paddingRight),
+        paddingTop: px(style.paddingTop),
+        paddingBottom: px(style.paddingBottom),
+        headerHeight: header.getBoundingClientRect().height,
+        rowGap: px(style.rowGap),
+      }),
+    )
+  }, [view.view, panels])
+
+  // Showing the rail again beside the page brings the page back to its width.
+  const railVisible = isRailVisible(panels)
+  const railWasVisible = useRef(railVisible)
   useEffect(() => {
-    if (view.view === 'home') void syncWindowSizeConstraints(undefined)
-  }, [view.view])
+    const appeared = railVisible && !railWasVisible.current
+    railWasVisible.current = railVisible
+    const s = reader.getSnapshot()
+    if (appeared && panels.original && s.fileType === 'pdf' && s.zoomMode !== 'fit-width') reader.setZoomMode('fit-width')
+  }, [railVisible, panels.original, reader])
 
   const changeNavTab = useCallback(
     (tab: PdfNavTab) => {
