@@ -55,6 +55,19 @@ export function App({ store: given, openPdfDocument = lazyEngine }: AppProps) {
   const [navTab, setNavTab] = useState<PdfNavTab>(navPrefs.tab)
   useLocale()
 
+  // The one PDF engine worker is made when the interface starts, just after the first paint,
+  // so the first book opened does not wait for the worker's script.
+  useEffect(() => {
+    if (typeof Worker === 'undefined') return
+    const timer = setTimeout(() => {
+      import('../lib/pdfEngine').then(
+        (engine) => engine.installPdfEngine(),
+        (error: unknown) => console.error('Failed to start the PDF engine:', error),
+      )
+    }, 0)
+    return () => clearTimeout(timer)
+  }, [])
+
   useEffect(() => reader.setToastSink(showToast), [reader, showToast])
   useEffect(() => reader.start(), [reader])
   useEffect(() => {
